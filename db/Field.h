@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace db {
+
+class Query;
+
+enum class FieldKind { String, Date, Float };
+
+// A field of a query's list. It reads and writes the value of the query's current row (or of the
+// row being edited or inserted).
+class Field {
+public:
+    virtual ~Field();
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    const std::string& componentName() const; // "ADOQuery1LDLP_NO"; empty for a result's own field
+    const std::string& fieldName() const;     // "LDLP_NO"
+    FieldKind kind() const;
+    static const char* kindName(FieldKind kind); // "String", "Date", "Float"
+    int size() const;          // bytes of the ANSI code page for a text field, else 0
+    int displayWidth() const;  // characters: a text field's size, 10 for a date or float field
+    bool rightAligned() const; // float fields
+    Query& query() const;
+
+    bool isNull() const;       // in the current row; true too when the query is closed or empty
+    std::string asText() const; // the field text of the current row (UTF-8); NULL reads as ""
+    // Writes typed text into the row being edited or inserted; throws DbError (conversion).
+    void setAsText(std::string_view text);
+    bool canModify() const;    // the query can modify and the field is bound to a table column
+
+protected:
+    Field(Query& query, std::string componentName, std::string fieldName, FieldKind kind, int size);
+
+private:
+    friend class Query;
+    Query& query_;
+    std::string componentName_;
+    std::string fieldName_;
+    FieldKind kind_;
+    int size_;
+    int column_ = -1; // the bound result column, -1 while unbound
+};
+
+} // namespace db

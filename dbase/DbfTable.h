@@ -1,0 +1,88 @@
+#pragma once
+
+#include "CodePage.h"
+#include "DbfField.h"
+#include "DbfValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dbase {
+
+class FileIo;
+class FileSystem;
+
+// One .dbf file (dBASE III/IV, FoxPro 2.x). Records are numbered from 1 in file order (recno).
+// The object holds the header read at open(); reads and writes go through a Snapshot or a Writer,
+// each of which holds the file's lock for its own life and rereads the header under it.
+class DbfTable {
+public:
+    // Reads and checks the header. Throws DbaseError naming the file and what is wrong.
+    static std::unique_ptr<DbfTable> open(const std::string& path, FileSystem& fs);
+    static std::unique_ptr<DbfTable> open(const std::string& path); // the real file system
+
+    ~DbfTable();
+
+    const std::string& path() const;
+    const std::vector<DbfField>& fields() const;
+    int fieldIndex(std::string_view name) const; // letter case ignored; -1 when absent
+    const CodePage& codePage() const;
+    std::uint32_t recordLength() const;
+
+    // A consistent view of every record under a shared lock, held until the snapshot dies.
+    class Snapshot {
+    public:
+        virtual ~Snapshot() = default;
+        virtual std::uint32_t recordCount() const = 0;
+        // Raw bytes of record recno (1-based), recordLength() long; valid until the next call.
+        // Throws DbaseError when the file turns out shorter than its header promised.
+        virtual const std::uint8_t* record(std::uint32_t recno) = 0;
+    };
+    std::unique_ptr<Snapshot> snapshot() const;
+
+    static bool isDeleted(const std::uint8_t* record) { return record[0] == '*'; }
+
+    // Decoding one field of a record's bytes. The typed forms return false for NULL.
+    DbfValue decode(std::size_t field, const std::uint8_t* record) const;
+    bool decodeText(std::size_t field, const std::uint8_t* record, std::string& out) const;
+    bool decodeNumber(std::size_t field, const std::uint8_t* record, double& out) const;
+    bool decodeDate(std::size_t field, const std::uint8_t* record, DbfDate& out) const;
+    bool decodeLogical(std::size_t field, const std::uint8_t* record, bool& out) const;
+
+    // Encodes a value into the field's bytes of a record buffer. Throws DbaseError (naming the
+    // field) for a refused value: too long, a character the code page lacks, a number that does
+    // not fit, an unsupported field type. Nothing is written anywhere.
+    void encode(std::size_t field, const DbfValue& value, std::uint8_t* record) const;
+
+    using Changes = std::vector<std::pair<std::size_t, DbfValue>>; // field index -> new value
+
+    // A write under the exclusive lock, held until the writer dies. Every value is encoded and
+    // checked before the first byte is written; commit() flushes (fdatasync) before it returns.
+    class Writer {
+    public:
+        virtual ~Writer() = default;
+        virtual std::uint32_t recordCount() const = 0;
+        // Current bytes of record recno, for the optimistic check before a change.
+        virtual std::vector<std::uint8_t> readRecord(std::uint32_t recno) = 0;
+        // Rewrites only the bytes of the changed fields.
+        virtual void update(std::uint32_t recno, const Changes& changes) = 0;
+        // Appends a record (fields not given are blank) and returns its recno; the record and the
+        // end-of-file byte are written before the header's count and date.
+        virtual std::uint32_t append(const Changes& values) = 0;
+        virtual void markDeleted(std::uint32_t recno) = 0;
+        virtual void commit() = 0;
+    };
+    std::unique_ptr<Writer> beginWrite();
+
+private:
+    DbfTable();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace dbase

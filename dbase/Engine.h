@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DbfValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace dbase {
+
+// The data source "dBASE Files": an embedded SQLite connection on which every .dbf file of the
+// database folder is a virtual table named after the file's base name.
+class Engine {
+public:
+    // Connects: parses the connection string, finds the folder through the drive map.
+    // Throws DbaseError with the message the user sees.
+    explicit Engine(const std::string& connectionString);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const std::string& folder() const; // the resolved database folder
+    sqlite3* handle() const;
+
+    enum class ColumnKind { Text, Date, Number, Logical, Integer, Other };
+    struct Column {
+        std::string name;        // as the result names it (alias or field name)
+        std::string table;       // origin table, empty for a computed column
+        std::string originName;  // origin field name, empty for a computed column
+        std::string declType;    // CHAR(10), DATE, NUMERIC(14,2), LOGICAL, or empty
+        ColumnKind kind = ColumnKind::Other; // from declType; a computed column: Other
+        int size = 0;            // text width in bytes, numeric width
+        int decimals = 0;
+    };
+
+    // One prepared statement, stepped to its end by the caller.
+    class Statement {
+    public:
+        virtual ~Statement() = default;
+        virtual const std::vector<Column>& columns() const = 0; // empty: the text gives no result
+        // The table the rows can be written back to, or empty when the result is not updatable.
+        virtual const std::string& updatableTable() const = 0;
+        virtual bool step() = 0; // true: a row is current. Throws DbaseError.
+        // The record number of the current row, when the result is updatable.
+        virtual std::uint32_t recno() const = 0;
+        // Values of the current row, SQLite's own types: check the type before reading.
+        virtual int type(int column) const = 0;   // SQLITE_NULL, SQLITE_TEXT, SQLITE_FLOAT, ...
+        virtual std::string_view text(int column) const = 0;
+        virtual double real(int column) const = 0;
+        virtual std::int64_t integer(int column) const = 0;
+    };
+    std::unique_ptr<Statement> prepare(const std::string& sql);
+
+    using Values = std::vector<std::pair<std::string, DbfValue>>; // field name -> value
+
+    // Record-level writes for client-side cursors. Each checks, under the table's exclusive lock,
+    // that the record still holds `expected` (the values that were read), else throws
+    // "Row cannot be located for updating. Some values may have been changed since it was last read".
+    void updateRecord(const std::string& table, std::uint32_t recno, const Values& expected, const Values& changes);
+    std::uint32_t insertRecord(const std::string& table, const Values& values);
+    void deleteRecord(const std::string& table, std::uint32_t recno, const Values& expected);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace dbase

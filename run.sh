@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares the sample database and opens the window on it.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh --run
+scripts/build.sh
+root=$(pwd)
+export QUILLMERE_DRIVES="$root/build/drives"
+if [ ! -d "$QUILLMERE_DRIVES/d/date" ]; then
+  mkdir -p "$QUILLMERE_DRIVES/d/date"
+  build/quillmere-sample "$QUILLMERE_DRIVES/d/date"
+  echo "Sample database written to $QUILLMERE_DRIVES/d/date"
+fi
+cd "$QUILLMERE_DRIVES/d/date"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/build/quillmere"
+fi
+# No display: run under a virtual one and keep a picture of the window.
+shot="$root/build/quillmere.png"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" & pid=$!
+  sleep 4
+  import -window root "$2"
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+' _ "$root/build/quillmere" "$shot"
+echo "No display here: ran the program under Xvfb and saved its window to $shot"
