@@ -23,6 +23,9 @@ public:
 
     // The box's text: "." appended when the message's last character is above ".".
     static QString text(const QString& message);
+
+    // Shows a box through the presenter (or the real box), after a mouse grab is released.
+    static void present(const QString& title, const QString& text, QMessageBox::Icon icon);
 };
 
 } // namespace app
