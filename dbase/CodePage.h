@@ -11,6 +11,7 @@ namespace dbase {
 // with iconv. ASCII passes through without a call into iconv.
 class CodePage {
 public:
+    // Throws DbaseError when the system cannot convert that code page.
     explicit CodePage(int number = 936);
     ~CodePage();
     CodePage(const CodePage&);
@@ -18,7 +19,8 @@ public:
 
     int number() const;
 
-    // Bytes of this code page to UTF-8.
+    // Bytes of this code page to UTF-8; a byte sequence the code page does not define becomes
+    // U+FFFD. The second form reuses out's storage.
     std::string toUtf8(std::string_view bytes) const;
     void toUtf8(std::string_view bytes, std::string& out) const;
 
@@ -33,6 +35,8 @@ public:
     static int fromLanguageDriver(std::uint8_t ldid);
     // The code page named by a .cpg file's text ("936", "GBK", "UTF-8", "1252", ...); 0 when unknown.
     static int fromCpgText(std::string_view text);
+    // The language driver byte that names a code page in a new table's header; 0 when none does.
+    static std::uint8_t languageDriverFor(int codePage);
 
 private:
     struct Impl;

@@ -26,6 +26,13 @@ public:
     static std::unique_ptr<DbfTable> open(const std::string& path, FileSystem& fs);
     static std::unique_ptr<DbfTable> open(const std::string& path); // the real file system
 
+    // Creates an empty table (version 0x03) with these fields; offsets are worked out from the
+    // lengths. The header names the code page by its language driver byte (0x4D for GBK); a code
+    // page without one gets a .cpg file beside the table. An existing file is replaced.
+    // Throws DbaseError for a field that cannot be stored.
+    static void create(const std::string& path, const std::vector<DbfField>& fields, int codePage = 936);
+    static void create(const std::string& path, const std::vector<DbfField>& fields, int codePage, FileSystem& fs);
+
     ~DbfTable();
 
     const std::string& path() const;
@@ -48,6 +55,8 @@ public:
     static bool isDeleted(const std::uint8_t* record) { return record[0] == '*'; }
 
     // Decoding one field of a record's bytes. The typed forms return false for NULL.
+    // decodeText gives a C field's text (never NULL: blanks read as empty text); for the other
+    // kinds it gives a plain form: N/F the digits as stored, D YYYY-MM-DD, L T or F.
     DbfValue decode(std::size_t field, const std::uint8_t* record) const;
     bool decodeText(std::size_t field, const std::uint8_t* record, std::string& out) const;
     bool decodeNumber(std::size_t field, const std::uint8_t* record, double& out) const;
