@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace db {
 
 class Provider;
+class Query;
 
 // The database connection: the connection string goes to the provider with an empty user name
 // and password; no login dialog.
@@ -33,7 +35,16 @@ public:
     bool connected() const;
     Provider& provider();   // the live provider; only while connected
 
+    // Makes the provider the connection string names (MSDASQL: the dBASE engine). Tests put
+    // their own in; an empty factory restores the default. Throws on a failed connect.
+    using ProviderFactory = std::function<std::unique_ptr<Provider>(const std::string& connectionString)>;
+    static void setProviderFactory(ProviderFactory factory);
+
 private:
+    friend class Query;
+    void attachQuery(Query* query);
+    void detachQuery(Query* query);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

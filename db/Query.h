@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,8 @@ public:
     // Listeners (the data sources) hear of every change of state, row and field value.
     void attach(DataSource* source);
     void detach(DataSource* source);
+
+    std::size_t memoryHeld() const; // bytes the held rows take
 
 private:
     friend class Field;

@@ -1,0 +1,60 @@
+#include "DataSource.h"
+
+#include "Query.h"
+
+#include <algorithm>
+
+namespace db {
+
+DataSource::DataSource(std::string name, Query* dataSet) : name_(std::move(name))
+{
+    setDataSet(dataSet);
+}
+
+DataSource::~DataSource()
+{
+    setDataSet(nullptr);
+}
+
+const std::string& DataSource::name() const { return name_; }
+Query* DataSource::dataSet() const { return dataSet_; }
+bool DataSource::autoEdit() const { return autoEdit_; }
+void DataSource::setAutoEdit(bool on) { autoEdit_ = on; }
+
+void DataSource::setDataSet(Query* dataSet)
+{
+    if (dataSet == dataSet_)
+        return;
+    Query* old = dataSet_;
+    dataSet_ = dataSet;
+    if (old)
+        old->detach(this);
+    if (dataSet)
+        dataSet->attach(this);
+    notify(DataEvent::LayoutChange);
+    notify(DataEvent::DataSetChange);
+}
+
+void DataSource::addListener(Listener* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void DataSource::removeListener(Listener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void DataSource::notify(DataEvent event, Field* field)
+{
+    if (listeners_.empty())
+        return;
+    // A listener may remove itself while it is told.
+    const std::vector<Listener*> copy = listeners_;
+    for (Listener* l : copy)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+            l->dataEvent(event, field);
+}
+
+} // namespace db

@@ -1,0 +1,156 @@
+#include "DbaseProvider.h"
+
+#include "dbase/DbaseError.h"
+#include "dbase/Engine.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+
+namespace db {
+
+namespace {
+
+using Kind = dbase::Engine::ColumnKind;
+
+ColumnKind kindOf(Kind k)
+{
+    switch (k) {
+    case Kind::Text: return ColumnKind::Text;
+    case Kind::Date: return ColumnKind::Date;
+    case Kind::Number: return ColumnKind::Float;
+    case Kind::Logical: return ColumnKind::Boolean;
+    case Kind::Integer: return ColumnKind::Integer;
+    case Kind::Other: break;
+    }
+    return ColumnKind::Other;
+}
+
+// Dates reach SQL as YYYY-MM-DD.
+bool isoDate(std::string_view s, Date& d)
+{
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    auto num = [&](std::size_t at, std::size_t n, int& out) {
+        auto r = std::from_chars(s.data() + at, s.data() + at + n, out);
+        return r.ec == std::errc() && r.ptr == s.data() + at + n;
+    };
+    return num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day);
+}
+
+dbase::DbfValue toDbf(const Value& v)
+{
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    if (const auto* n = std::get_if<double>(&v))
+        return *n;
+    if (const auto* d = std::get_if<Date>(&v))
+        return dbase::DbfDate{d->year, d->month, d->day};
+    return std::monostate{};
+}
+
+dbase::Engine::Values toDbf(const Provider::Values& values)
+{
+    dbase::Engine::Values out;
+    out.reserve(values.size());
+    for (const auto& [name, v] : values)
+        out.emplace_back(name, toDbf(v));
+    return out;
+}
+
+void requireTable(const std::string& table)
+{
+    if (table.empty())
+        throw dbase::DbaseError("The result of this query is not updatable: its rows do not come from one table");
+}
+
+} // namespace
+
+DbaseProvider::DbaseProvider(const std::string& connectionString)
+    : engine_(std::make_unique<dbase::Engine>(connectionString))
+{
+}
+
+DbaseProvider::~DbaseProvider() = default;
+
+dbase::Engine& DbaseProvider::engine() { return *engine_; }
+
+void DbaseProvider::execute(const std::string& text, ResultSink& sink)
+{
+    auto stmt = engine_->prepare(text);
+    const auto& cols = stmt->columns();
+    std::vector<ProviderColumn> columns;
+    std::vector<ColumnKind> kinds;
+    columns.reserve(cols.size());
+    for (const auto& c : cols) {
+        ProviderColumn pc;
+        pc.name = c.name;
+        pc.kind = kindOf(c.kind);
+        pc.table = c.table;
+        pc.origin = c.originName;
+        pc.size = c.size;
+        kinds.push_back(pc.kind);
+        columns.push_back(std::move(pc));
+    }
+    if (columns.empty()) {
+        // Not a query: it still runs, and the caller learns that it gave no result set.
+        while (stmt->step()) {
+        }
+        sink.beginResult(columns, {});
+        return;
+    }
+    const std::string& table = stmt->updatableTable();
+    sink.beginResult(columns, table);
+    const bool updatable = !table.empty();
+    const int n = static_cast<int>(columns.size());
+    while (stmt->step()) {
+        sink.beginRow(updatable ? stmt->recno() : 0);
+        for (int c = 0; c < n; ++c) {
+            switch (stmt->type(c)) {
+            case SQLITE_NULL:
+                sink.nullCell(c);
+                break;
+            case SQLITE_INTEGER:
+                sink.numberCell(c, static_cast<double>(stmt->integer(c)));
+                break;
+            case SQLITE_FLOAT:
+                sink.numberCell(c, stmt->real(c));
+                break;
+            default: {
+                const std::string_view t = stmt->text(c);
+                Date d;
+                if (kinds[c] == ColumnKind::Date) {
+                    if (isoDate(t, d))
+                        sink.dateCell(c, d);
+                    else
+                        sink.nullCell(c);
+                } else {
+                    sink.textCell(c, t);
+                }
+            }
+            }
+        }
+        sink.endRow();
+    }
+}
+
+void DbaseProvider::updateRow(const std::string& table, std::uint32_t recno, const Values& expected,
+                              const Values& changes)
+{
+    requireTable(table);
+    engine_->updateRecord(table, recno, toDbf(expected), toDbf(changes));
+}
+
+std::uint32_t DbaseProvider::insertRow(const std::string& table, const Values& values)
+{
+    requireTable(table);
+    return engine_->insertRecord(table, toDbf(values));
+}
+
+void DbaseProvider::deleteRow(const std::string& table, std::uint32_t recno, const Values& expected)
+{
+    requireTable(table);
+    engine_->deleteRecord(table, recno, toDbf(expected));
+}
+
+} // namespace db

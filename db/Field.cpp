@@ -1,0 +1,100 @@
+#include "Field.h"
+
+#include "AnsiText.h"
+#include "DbError.h"
+#include "DataSource.h"
+#include "FieldText.h"
+#include "Query.h"
+#include "QueryImpl.h"
+
+namespace db {
+
+Field::Field(Query& query, std::string componentName, std::string fieldName, FieldKind kind, int size)
+    : query_(query), componentName_(std::move(componentName)), fieldName_(std::move(fieldName)), kind_(kind),
+      size_(size)
+{
+}
+
+Field::~Field() = default;
+
+const std::string& Field::componentName() const { return componentName_; }
+const std::string& Field::fieldName() const { return fieldName_; }
+FieldKind Field::kind() const { return kind_; }
+int Field::size() const { return size_; }
+Query& Field::query() const { return query_; }
+
+const char* Field::kindName(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::String: return "String";
+    case FieldKind::Date: return "Date";
+    case FieldKind::Float: return "Float";
+    }
+    return "Unknown";
+}
+
+int Field::displayWidth() const
+{
+    return kind_ == FieldKind::String ? size_ : 10;
+}
+
+bool Field::rightAligned() const
+{
+    return kind_ == FieldKind::Float;
+}
+
+bool Field::isNull() const
+{
+    return query_.d->isNull(query_.currentRow(), column_);
+}
+
+std::string Field::asText() const
+{
+    return query_.textAt(query_.currentRow(), *this);
+}
+
+bool Field::canModify() const
+{
+    return query_.canModify() && column_ >= 0 && !query_.d->origin[column_].empty();
+}
+
+void Field::setAsText(std::string_view text)
+{
+    Query::Impl& d = *query_.d;
+    if (d.state != QueryState::Edit && d.state != QueryState::Insert)
+        throw DbError(d.name + ": Dataset not in edit or insert mode");
+    if (column_ < 0)
+        throw DbError(d.name + ": Field '" + fieldName_ + "' not found");
+    Value v;
+    const FormatSettings& settings = FormatSettings::current();
+    switch (kind_) {
+    case FieldKind::String:
+        v = AnsiText::fit(text, size_);
+        break;
+    case FieldKind::Date:
+        if (!text.empty()) {
+            const Value& old = d.buffer[column_];
+            const Date* reference = std::get_if<Date>(&old);
+            Date date;
+            if (!FieldText::parseDate(text, settings, reference, FieldText::thisYear(), date))
+                throw DbError("'" + std::string(text) + "' is not a valid date");
+            v = date;
+        }
+        break;
+    case FieldKind::Float:
+        if (!text.empty()) {
+            double number;
+            if (!FieldText::parseFloat(text, settings.decimalSeparator, number))
+                throw DbError("'" + std::string(text) + "' is not a valid floating point value for field '"
+                              + fieldName_ + "'");
+            v = number;
+        }
+        break;
+    }
+    d.buffer[column_] = std::move(v);
+    d.changed[column_] = 1;
+    d.modified = true;
+    d.notify(DataEvent::RecordChange, this);
+}
+
+} // namespace db

@@ -1,0 +1,735 @@
+#include "Query.h"
+
+#include "AnsiText.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "DateField.h"
+#include "DbError.h"
+#include "FieldText.h"
+#include "FloatField.h"
+#include "ProviderMessage.h"
+#include "QueryImpl.h"
+#include "StringField.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+char fold(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+bool kindFits(FieldKind field, ColumnKind column)
+{
+    switch (field) {
+    case FieldKind::String: return column == ColumnKind::Text || column == ColumnKind::Other;
+    case FieldKind::Date: return column == ColumnKind::Date || column == ColumnKind::Other;
+    case FieldKind::Float: return column == ColumnKind::Float || column == ColumnKind::Other;
+    }
+    return false;
+}
+
+RowStore::Kind storeKind(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::String: return RowStore::Kind::Text;
+    case FieldKind::Date: return RowStore::Kind::Date;
+    case FieldKind::Float: return RowStore::Kind::Float;
+    }
+    return RowStore::Kind::Any;
+}
+
+// Runs a provider call; its failure becomes the provider's message, cleaned.
+template <class F>
+auto callProvider(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const DbError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DbError(providerMessage(e.what()));
+    }
+}
+
+} // namespace
+
+// --- Impl ---------------------------------------------------------------------------------
+
+void Query::Impl::notify(DataEvent event, Field* field)
+{
+    if (sources.empty())
+        return;
+    const std::vector<DataSource*> copy = sources;
+    for (DataSource* s : copy)
+        s->notify(event, field);
+}
+
+void Query::Impl::fail(const std::string& message) const
+{
+    throw DbError(name + ": " + message);
+}
+
+bool Query::Impl::isNull(int row, int column) const
+{
+    if (state == QueryState::Inactive || column < 0 || row < 0 || row >= count())
+        return true;
+    if (bufferRow(row))
+        return db::isNull(buffer[column]);
+    return store.isNull(slotOf(row), column);
+}
+
+Value Query::Impl::valueAt(int row, int column) const
+{
+    if (state == QueryState::Inactive || column < 0 || row < 0 || row >= count())
+        return {};
+    if (bufferRow(row))
+        return buffer[column];
+    return store.value(slotOf(row), column);
+}
+
+void Query::Impl::ensureActive() const
+{
+    if (state == QueryState::Inactive)
+        fail("Cannot perform this operation on a closed dataset");
+}
+
+Provider& Query::Impl::provider() const
+{
+    if (!connection || !connection->connected())
+        fail("Connection is closed");
+    return connection->provider();
+}
+
+Provider::Values Query::Impl::expectedValues(std::uint32_t slot) const
+{
+    Provider::Values values;
+    for (std::size_t i = 0; i < offered.size(); ++i)
+        if (!origin[i].empty())
+            values.emplace_back(origin[i], store.value(slot, static_cast<int>(i)));
+    return values;
+}
+
+void Query::Impl::dropChange()
+{
+    buffer.clear();
+    changed.clear();
+    modified = false;
+}
+
+void Query::Impl::finishChange()
+{
+    if (state != QueryState::Edit && state != QueryState::Insert)
+        return;
+    notify(DataEvent::UpdateRecord);
+    if (modified)
+        postNow();
+    else
+        q.cancel();
+}
+
+void Query::Impl::postNow()
+{
+    if (state == QueryState::Edit) {
+        if (!modified) {
+            state = QueryState::Browse;
+            dropChange();
+            notify(DataEvent::StateChange);
+            return;
+        }
+        const std::uint32_t slot = order[cur];
+        Provider::Values changes;
+        for (std::size_t i = 0; i < offered.size(); ++i)
+            if (changed[i] && !origin[i].empty())
+                changes.emplace_back(origin[i], buffer[i]);
+        Provider& p = provider();
+        const Provider::Values expected = expectedValues(slot);
+        callProvider([&] { p.updateRow(table, store.recno(slot), expected, changes); });
+        for (std::size_t i = 0; i < offered.size(); ++i)
+            if (changed[i])
+                store.set(slot, static_cast<int>(i), buffer[i]);
+        state = QueryState::Browse;
+        dropChange();
+        notify(DataEvent::StateChange);
+        notify(DataEvent::RecordChange);
+    } else if (state == QueryState::Insert) {
+        Provider::Values values;
+        for (std::size_t i = 0; i < offered.size(); ++i)
+            if (changed[i] && !origin[i].empty())
+                values.emplace_back(origin[i], buffer[i]);
+        Provider& p = provider();
+        const std::uint32_t recno = callProvider([&] { return p.insertRow(table, values); });
+        const std::uint32_t slot = store.addSlot(recno);
+        for (std::size_t i = 0; i < offered.size(); ++i)
+            store.set(slot, static_cast<int>(i), buffer[i]);
+        order.insert(order.begin() + insertPos, slot);
+        cur = insertPos;
+        state = QueryState::Browse;
+        dropChange();
+        eof = bof = false;
+        notify(DataEvent::StateChange);
+        notify(DataEvent::DataSetChange);
+    }
+}
+
+void Query::Impl::beginResult(const std::vector<ProviderColumn>& columns, const std::string& updatableTable)
+{
+    pending.gotResult = true;
+    pending.hasColumns = !columns.empty();
+    if (columns.empty())
+        return;
+    pending.map.assign(columns.size(), -1);
+    pending.table = updatableTable;
+    const bool anyTableColumn = std::any_of(columns.begin(), columns.end(),
+                                            [](const ProviderColumn& c) { return !c.table.empty(); });
+    std::vector<RowStore::Kind> kinds;
+    if (fixed.empty() || !anyTableColumn) {
+        // A result of computed columns only (an aggregate) offers its own columns.
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const ProviderColumn& col = columns[c];
+            std::unique_ptr<Field> f;
+            RowStore::Kind kind;
+            if (col.kind == ColumnKind::Text) {
+                f = std::make_unique<StringField>(q, "", col.name, col.size > 0 ? col.size : 255);
+                kind = RowStore::Kind::Text;
+            } else if (col.kind == ColumnKind::Date) {
+                f = std::make_unique<DateField>(q, "", col.name);
+                kind = RowStore::Kind::Date;
+            } else {
+                // A number, or a computed column whose kind its values tell (NULL only: a float).
+                f = std::make_unique<FloatField>(q, "", col.name);
+                kind = col.kind == ColumnKind::Other ? RowStore::Kind::Any : RowStore::Kind::Float;
+            }
+            pending.map[c] = static_cast<int>(c);
+            pending.offered.push_back(f.get());
+            pending.origin.push_back(col.origin);
+            pending.own.push_back(std::move(f));
+            kinds.push_back(kind);
+        }
+    } else {
+        for (const auto& f : fixed) {
+            int found = -1;
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (sameName(columns[c].name, f->fieldName())) {
+                    found = static_cast<int>(c);
+                    break;
+                }
+            if (found < 0)
+                fail("Field '" + f->fieldName() + "' not found");
+            if (!kindFits(f->kind(), columns[found].kind))
+                fail("Type mismatch for field '" + f->fieldName() + "', expecting: " + Field::kindName(f->kind())
+                     + " actual: " + columnKindName(columns[found].kind));
+            if (pending.map[found] >= 0)
+                pending.copies.emplace_back(pending.map[found], static_cast<int>(pending.offered.size()));
+            else
+                pending.map[found] = static_cast<int>(pending.offered.size());
+            pending.offered.push_back(f.get());
+            pending.origin.push_back(columns[found].origin);
+            kinds.push_back(storeKind(f->kind()));
+        }
+    }
+    store.reset(kinds);
+}
+
+void Query::Impl::beginRow(std::uint32_t recno)
+{
+    pending.slot = store.addSlot(recno);
+}
+
+void Query::Impl::nullCell(int) {}
+
+void Query::Impl::endRow()
+{
+    for (const auto& [from, to] : pending.copies)
+        store.set(pending.slot, to, store.value(pending.slot, from));
+}
+
+void Query::Impl::textCell(int column, std::string_view utf8)
+{
+    const int m = pending.map[column];
+    if (m >= 0)
+        store.setText(pending.slot, m, utf8);
+}
+
+void Query::Impl::numberCell(int column, double value)
+{
+    const int m = pending.map[column];
+    if (m >= 0)
+        store.setNumber(pending.slot, m, value);
+}
+
+void Query::Impl::dateCell(int column, Date value)
+{
+    const int m = pending.map[column];
+    if (m >= 0)
+        store.setDate(pending.slot, m, value);
+}
+
+// --- Query --------------------------------------------------------------------------------
+
+Query::Query(std::string name, Connection* connection) : d(std::make_unique<Impl>(*this))
+{
+    d->name = std::move(name);
+    setConnection(connection);
+}
+
+Query::~Query()
+{
+    close();
+    const std::vector<DataSource*> sources = d->sources;
+    for (DataSource* s : sources)
+        detach(s);
+    setConnection(nullptr);
+}
+
+const std::string& Query::name() const { return d->name; }
+Connection* Query::connection() const { return d->connection; }
+
+void Query::setConnection(Connection* connection)
+{
+    if (connection == d->connection)
+        return;
+    close();
+    if (d->connection)
+        d->connection->detachQuery(this);
+    d->connection = connection;
+    if (connection)
+        connection->attachQuery(this);
+}
+
+StringField& Query::addStringField(std::string componentName, std::string fieldName, int size)
+{
+    return d->addField<StringField>(std::move(componentName), std::move(fieldName), size);
+}
+
+DateField& Query::addDateField(std::string componentName, std::string fieldName)
+{
+    return d->addField<DateField>(std::move(componentName), std::move(fieldName));
+}
+
+FloatField& Query::addFloatField(std::string componentName, std::string fieldName)
+{
+    return d->addField<FloatField>(std::move(componentName), std::move(fieldName));
+}
+
+void Query::beginLoading() { d->loading = true; }
+void Query::setStoredActive(bool active) { d->storedActive = active; }
+
+void Query::endLoading()
+{
+    d->loading = false;
+    if (d->storedActive)
+        open();
+}
+
+const std::vector<std::string>& Query::sql() const { return d->sql; }
+
+void Query::clearSql()
+{
+    if (!d->loading)
+        close();
+    d->sql.clear();
+}
+
+void Query::setSql(std::string_view text)
+{
+    if (!d->loading)
+        close();
+    d->sql.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t e = text.find_first_of("\r\n", i);
+        if (e == std::string_view::npos) {
+            d->sql.emplace_back(text.substr(i));
+            break;
+        }
+        d->sql.emplace_back(text.substr(i, e - i));
+        i = e + 1;
+        if (text[e] == '\r' && i < text.size() && text[i] == '\n')
+            ++i;
+    }
+    // Outside loading, a closed connection gets one quiet attempt; the next open tries again.
+    if (!d->loading && !text.empty() && d->connection && !d->connection->connected()) {
+        try {
+            d->connection->open();
+        } catch (...) {
+        }
+    }
+}
+
+std::string Query::commandText() const
+{
+    std::string text;
+    for (const std::string& line : d->sql) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void Query::open()
+{
+    if (d->state != QueryState::Inactive)
+        return;
+    if (!d->connection)
+        d->fail("Missing Connection or ConnectionString");
+    if (!d->connection->connected())
+        d->connection->open();
+    Provider& provider = d->connection->provider();
+    const std::string text = commandText();
+
+    d->pending = Impl::Pending{};
+    d->store.clear();
+    d->order = {};
+    try {
+        if (d->sql.empty())
+            throw std::runtime_error("Command text was not set for the command object");
+        callProvider([&] { provider.execute(text, *d); });
+        if (!d->pending.hasColumns)
+            d->fail("CommandText does not return a result set");
+    } catch (...) {
+        d->pending = Impl::Pending{};
+        d->store.clear();
+        throw;
+    }
+
+    // A computed column that held text is a text field.
+    for (std::size_t i = 0; i < d->pending.own.size(); ++i) {
+        if (d->store.kind(static_cast<int>(i)) == RowStore::Kind::Any && d->store.sawText(static_cast<int>(i))) {
+            auto f = std::make_unique<StringField>(*this, "", d->pending.own[i]->fieldName(), 255);
+            d->pending.offered[i] = f.get();
+            d->pending.own[i] = std::move(f);
+        }
+    }
+    d->store.finish();
+    d->order.resize(d->store.slotCount());
+    for (std::uint32_t s = 0; s < d->store.slotCount(); ++s)
+        d->order[s] = s;
+
+    const bool layoutChanged = d->offered != d->pending.offered;
+    for (auto& f : d->fixed)
+        f->column_ = -1;
+    d->retired = std::move(d->own);
+    d->own = std::move(d->pending.own);
+    d->offered = std::move(d->pending.offered);
+    d->origin = std::move(d->pending.origin);
+    for (std::size_t i = 0; i < d->offered.size(); ++i)
+        d->offered[i]->column_ = static_cast<int>(i);
+    d->table = std::move(d->pending.table);
+    d->pending = Impl::Pending{};
+
+    d->state = QueryState::Browse;
+    d->cur = d->order.empty() ? -1 : 0;
+    d->eof = d->order.empty();
+    d->bof = true;
+    d->notify(DataEvent::StateChange);
+    if (layoutChanged)
+        d->notify(DataEvent::LayoutChange);
+    d->notify(DataEvent::DataSetChange);
+}
+
+void Query::close()
+{
+    if (d->state == QueryState::Inactive)
+        return;
+    d->state = QueryState::Inactive;
+    d->dropChange();
+    d->store.clear();
+    d->order = {};
+    d->table.clear();
+    d->cur = -1;
+    d->eof = d->bof = true;
+    d->notify(DataEvent::StateChange);
+    d->notify(DataEvent::DataSetChange);
+}
+
+bool Query::active() const { return d->state != QueryState::Inactive; }
+QueryState Query::state() const { return d->state; }
+const std::vector<Field*>& Query::fields() const { return d->offered; }
+
+Field* Query::findField(std::string_view name)
+{
+    for (Field* f : d->offered)
+        if (sameName(f->fieldName(), name))
+            return f;
+    return nullptr;
+}
+
+Field& Query::fieldByName(std::string_view name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    d->fail("Field '" + std::string(name) + "' not found");
+}
+
+bool Query::eof() const { return d->state == QueryState::Inactive || d->eof; }
+bool Query::bof() const { return d->state == QueryState::Inactive || d->bof; }
+bool Query::isEmpty() const { return d->count() == 0; }
+int Query::recordCount() const { return d->state == QueryState::Inactive ? 0 : d->count(); }
+int Query::currentRow() const { return d->state == QueryState::Inactive ? -1 : d->cur; }
+
+void Query::first()
+{
+    d->ensureActive();
+    d->finishChange();
+    const int old = d->cur;
+    d->cur = d->count() ? 0 : -1;
+    d->bof = true;
+    d->eof = d->count() == 0;
+    if (d->cur != old)
+        d->notify(DataEvent::Scroll);
+}
+
+void Query::last()
+{
+    d->ensureActive();
+    d->finishChange();
+    const int old = d->cur;
+    d->cur = d->count() - 1;
+    d->bof = d->count() == 0;
+    d->eof = d->count() == 0;
+    if (d->cur != old)
+        d->notify(DataEvent::Scroll);
+}
+
+void Query::next()
+{
+    d->ensureActive();
+    d->finishChange();
+    if (d->cur + 1 < d->count()) {
+        ++d->cur;
+        d->eof = d->bof = false;
+        d->notify(DataEvent::Scroll);
+    } else {
+        d->eof = true;
+    }
+}
+
+void Query::prior()
+{
+    d->ensureActive();
+    d->finishChange();
+    if (d->cur > 0) {
+        --d->cur;
+        d->eof = d->bof = false;
+        d->notify(DataEvent::Scroll);
+    } else {
+        d->bof = true;
+    }
+}
+
+int Query::moveBy(int distance)
+{
+    d->ensureActive();
+    d->finishChange();
+    const int n = d->count();
+    if (n == 0) {
+        d->eof = d->bof = true;
+        return 0;
+    }
+    const long target = std::clamp<long>(static_cast<long>(d->cur) + distance, 0, n - 1);
+    const int moved = static_cast<int>(target - d->cur);
+    d->cur = static_cast<int>(target);
+    d->eof = distance > 0 && moved < distance;
+    d->bof = distance < 0 && moved > distance;
+    if (moved)
+        d->notify(DataEvent::Scroll);
+    return moved;
+}
+
+void Query::moveTo(int row)
+{
+    d->ensureActive();
+    d->finishChange();
+    const int n = d->count();
+    if (n == 0)
+        return;
+    row = std::clamp(row, 0, n - 1);
+    d->eof = d->bof = false;
+    if (row != d->cur) {
+        d->cur = row;
+        d->notify(DataEvent::Scroll);
+    }
+}
+
+std::string Query::textAt(int row, const Field& field) const
+{
+    const int column = field.column_;
+    if (d->state == QueryState::Inactive || column < 0 || row < 0 || row >= d->count() || &field.query() != this)
+        return {};
+    const FormatSettings& settings = FormatSettings::current();
+    if (d->bufferRow(row)) {
+        const Value& v = d->buffer[column];
+        if (const auto* s = std::get_if<std::string>(&v))
+            return AnsiText::fit(*s, field.size());
+        if (const auto* n = std::get_if<double>(&v))
+            return FieldText::formatFloat(*n, settings.decimalSeparator);
+        if (const auto* date = std::get_if<Date>(&v))
+            return FieldText::formatDate(*date, settings);
+        return {};
+    }
+    const std::uint32_t slot = d->slotOf(row);
+    const RowStore& store = d->store;
+    if (store.isNull(slot, column))
+        return {};
+    switch (field.kind()) {
+    case FieldKind::String:
+        if (store.hasText(slot, column)) {
+            const std::string_view text = store.text(slot, column);
+            return AnsiText::fits(text, field.size()) ? std::string(text) : AnsiText::fit(text, field.size());
+        }
+        return FieldText::formatFloat(store.number(slot, column), settings.decimalSeparator);
+    case FieldKind::Date:
+        return FieldText::formatDate(store.date(slot, column), settings);
+    case FieldKind::Float:
+        return FieldText::formatFloat(store.number(slot, column), settings.decimalSeparator);
+    }
+    return {};
+}
+
+bool Query::canModify() const
+{
+    return d->state != QueryState::Inactive && !d->table.empty();
+}
+
+bool Query::modified() const
+{
+    return (d->state == QueryState::Edit || d->state == QueryState::Insert) && d->modified;
+}
+
+void Query::edit()
+{
+    if (d->state == QueryState::Edit || d->state == QueryState::Insert)
+        return;
+    d->ensureActive();
+    if (!canModify())
+        d->fail("Cannot modify a read-only dataset");
+    if (d->order.empty()) {
+        insert();
+        return;
+    }
+    const std::uint32_t slot = d->order[d->cur];
+    d->buffer.resize(d->offered.size());
+    for (std::size_t i = 0; i < d->offered.size(); ++i)
+        d->buffer[i] = d->store.value(slot, static_cast<int>(i));
+    d->changed.assign(d->offered.size(), 0);
+    d->modified = false;
+    d->state = QueryState::Edit;
+    d->notify(DataEvent::StateChange);
+}
+
+void Query::Impl::startNewRow(bool append)
+{
+    Impl& d = *this;
+    d.ensureActive();
+    if (d.table.empty())
+        d.fail("Cannot modify a read-only dataset");
+    d.finishChange();
+    const int n = static_cast<int>(d.order.size());
+    d.insertPos = append ? n : (d.cur < 0 ? 0 : std::min(d.cur, n));
+    d.buffer.assign(d.offered.size(), Value{});
+    d.changed.assign(d.offered.size(), 0);
+    d.modified = false;
+    d.state = QueryState::Insert;
+    d.cur = d.insertPos;
+    d.eof = d.bof = false;
+    d.notify(DataEvent::StateChange);
+    d.notify(DataEvent::DataSetChange);
+}
+
+void Query::insert() { d->startNewRow(false); }
+void Query::append() { d->startNewRow(true); }
+
+void Query::post()
+{
+    if (d->state != QueryState::Edit && d->state != QueryState::Insert)
+        return;
+    d->notify(DataEvent::UpdateRecord);
+    d->postNow();
+}
+
+void Query::cancel()
+{
+    if (d->state == QueryState::Edit) {
+        d->state = QueryState::Browse;
+        d->dropChange();
+        d->notify(DataEvent::StateChange);
+        d->notify(DataEvent::RecordChange);
+    } else if (d->state == QueryState::Insert) {
+        d->state = QueryState::Browse;
+        d->dropChange();
+        const int n = static_cast<int>(d->order.size());
+        d->cur = n == 0 ? -1 : std::min(d->insertPos, n - 1);
+        d->eof = n == 0;
+        d->bof = n == 0;
+        d->insertPos = -1;
+        d->notify(DataEvent::StateChange);
+        d->notify(DataEvent::DataSetChange);
+    }
+}
+
+void Query::remove()
+{
+    d->ensureActive();
+    if (d->state == QueryState::Insert) {
+        cancel(); // a new row not yet written only goes away
+        return;
+    }
+    if (d->order.empty())
+        d->fail("Cannot perform this operation on an empty dataset");
+    const std::uint32_t slot = d->order[d->cur];
+    Provider& p = d->provider();
+    const Provider::Values expected = d->expectedValues(slot);
+    callProvider([&] { p.deleteRow(d->table, d->store.recno(slot), expected); });
+    const bool wasEditing = d->state == QueryState::Edit;
+    d->state = QueryState::Browse;
+    d->dropChange();
+    d->order.erase(d->order.begin() + d->cur);
+    const int n = static_cast<int>(d->order.size());
+    if (d->cur >= n)
+        d->cur = n - 1;
+    d->eof = n == 0;
+    d->bof = n == 0;
+    if (wasEditing)
+        d->notify(DataEvent::StateChange);
+    d->notify(DataEvent::DataSetChange);
+}
+
+void Query::attach(DataSource* source)
+{
+    if (!source)
+        return;
+    if (source->dataSet() != this) {
+        source->setDataSet(this);
+        return;
+    }
+    if (std::find(d->sources.begin(), d->sources.end(), source) == d->sources.end())
+        d->sources.push_back(source);
+}
+
+void Query::detach(DataSource* source)
+{
+    d->sources.erase(std::remove(d->sources.begin(), d->sources.end(), source), d->sources.end());
+    if (source && source->dataSet() == this)
+        source->setDataSet(nullptr);
+}
+
+std::size_t Query::memoryHeld() const
+{
+    return d->store.bytes() + d->order.capacity() * sizeof(std::uint32_t);
+}
+
+} // namespace db

@@ -1,0 +1,259 @@
+#include "RowStore.h"
+
+#include "FieldText.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace db {
+
+namespace {
+
+// NULL in a number column: a NaN with a payload no computation produces.
+constexpr std::uint64_t kNullBits = 0x7FF8DEADBEEF0001ull;
+const double kNullNumber = std::bit_cast<double>(kNullBits);
+
+bool isNullNumber(double v)
+{
+    return std::bit_cast<std::uint64_t>(v) == kNullBits;
+}
+
+std::int32_t pack(const Date& d)
+{
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
+Date unpack(std::int32_t v)
+{
+    return Date{v / 10000, v / 100 % 100, v % 100};
+}
+
+bool parseIsoDate(std::string_view s, Date& d)
+{
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    auto num = [&](std::size_t at, std::size_t n, int& out) {
+        auto r = std::from_chars(s.data() + at, s.data() + at + n, out);
+        return r.ec == std::errc() && r.ptr == s.data() + at + n;
+    };
+    return num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day) && FieldText::validDate(d);
+}
+
+std::string isoDate(const Date& d)
+{
+    FormatSettings iso;
+    iso.shortDateFormat = "yyyy-MM-dd";
+    return FieldText::formatDate(d, iso);
+}
+
+} // namespace
+
+void RowStore::reset(const std::vector<Kind>& kinds)
+{
+    clear();
+    columns_.resize(kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        columns_[i].kind = kinds[i];
+}
+
+void RowStore::clear()
+{
+    columns_.clear();
+    columns_.shrink_to_fit();
+    recno_ = {};
+    arena_ = {};
+}
+
+void RowStore::finish()
+{
+    for (Column& c : columns_) {
+        c.text.shrink_to_fit();
+        c.number.shrink_to_fit();
+        c.date.shrink_to_fit();
+    }
+    recno_.shrink_to_fit();
+    arena_.shrink_to_fit();
+}
+
+std::uint32_t RowStore::addSlot(std::uint32_t recno)
+{
+    const auto slot = static_cast<std::uint32_t>(recno_.size());
+    recno_.push_back(recno);
+    for (Column& c : columns_) {
+        switch (c.kind) {
+        case Kind::Text: c.text.push_back(kNoText); break;
+        case Kind::Date: c.date.push_back(0); break;
+        case Kind::Float: c.number.push_back(kNullNumber); break;
+        case Kind::Any:
+            c.text.push_back(kNoText);
+            c.number.push_back(kNullNumber);
+            break;
+        }
+    }
+    return slot;
+}
+
+std::uint32_t RowStore::store(std::string_view utf8)
+{
+    const std::size_t n = std::min<std::size_t>(utf8.size(), 0xFFFF);
+    if (arena_.size() + n + 2 >= kNoText)
+        throw std::length_error("Not enough memory to hold the result");
+    const auto at = static_cast<std::uint32_t>(arena_.size());
+    arena_.push_back(static_cast<char>(n & 0xFF));
+    arena_.push_back(static_cast<char>(n >> 8));
+    arena_.append(utf8.data(), n);
+    return at;
+}
+
+void RowStore::setNull(std::uint32_t slot, int column)
+{
+    Column& c = columns_[column];
+    switch (c.kind) {
+    case Kind::Text: c.text[slot] = kNoText; break;
+    case Kind::Date: c.date[slot] = 0; break;
+    case Kind::Float: c.number[slot] = kNullNumber; break;
+    case Kind::Any:
+        c.text[slot] = kNoText;
+        c.number[slot] = kNullNumber;
+        break;
+    }
+}
+
+void RowStore::setText(std::uint32_t slot, int column, std::string_view utf8)
+{
+    Column& c = columns_[column];
+    switch (c.kind) {
+    case Kind::Text: c.text[slot] = store(utf8); break;
+    case Kind::Any:
+        c.text[slot] = store(utf8);
+        c.number[slot] = kNullNumber;
+        c.sawText = true;
+        break;
+    case Kind::Float: {
+        double v;
+        if (FieldText::parseFloat(utf8, ".", v))
+            c.number[slot] = v;
+        else
+            c.number[slot] = kNullNumber;
+        break;
+    }
+    case Kind::Date: {
+        Date d;
+        c.date[slot] = parseIsoDate(utf8, d) ? pack(d) : 0;
+        break;
+    }
+    }
+}
+
+void RowStore::setNumber(std::uint32_t slot, int column, double value)
+{
+    Column& c = columns_[column];
+    switch (c.kind) {
+    case Kind::Float: c.number[slot] = value; break;
+    case Kind::Any:
+        c.number[slot] = value;
+        c.text[slot] = kNoText;
+        break;
+    case Kind::Text: c.text[slot] = store(FieldText::formatFloat(value, ".")); break;
+    case Kind::Date: c.date[slot] = 0; break;
+    }
+}
+
+void RowStore::setDate(std::uint32_t slot, int column, const Date& value)
+{
+    Column& c = columns_[column];
+    switch (c.kind) {
+    case Kind::Date: c.date[slot] = FieldText::validDate(value) ? pack(value) : 0; break;
+    case Kind::Float: c.number[slot] = kNullNumber; break;
+    case Kind::Text: c.text[slot] = store(isoDate(value)); break;
+    case Kind::Any: setText(slot, column, isoDate(value)); break;
+    }
+}
+
+void RowStore::set(std::uint32_t slot, int column, const Value& value)
+{
+    if (const auto* s = std::get_if<std::string>(&value))
+        setText(slot, column, *s);
+    else if (const auto* n = std::get_if<double>(&value))
+        setNumber(slot, column, *n);
+    else if (const auto* d = std::get_if<Date>(&value))
+        setDate(slot, column, *d);
+    else
+        setNull(slot, column);
+}
+
+bool RowStore::isNull(std::uint32_t slot, int column) const
+{
+    const Column& c = columns_[column];
+    switch (c.kind) {
+    case Kind::Text: return c.text[slot] == kNoText;
+    case Kind::Date: return c.date[slot] == 0;
+    case Kind::Float: return isNullNumber(c.number[slot]);
+    case Kind::Any: return c.text[slot] == kNoText && isNullNumber(c.number[slot]);
+    }
+    return true;
+}
+
+bool RowStore::hasText(std::uint32_t slot, int column) const
+{
+    const Column& c = columns_[column];
+    return (c.kind == Kind::Text || c.kind == Kind::Any) && c.text[slot] != kNoText;
+}
+
+std::string_view RowStore::text(std::uint32_t slot, int column) const
+{
+    const std::uint32_t at = columns_[column].text[slot];
+    const auto* p = reinterpret_cast<const unsigned char*>(arena_.data()) + at;
+    const std::size_t n = p[0] | (p[1] << 8);
+    return std::string_view(arena_.data() + at + 2, n);
+}
+
+double RowStore::number(std::uint32_t slot, int column) const
+{
+    return columns_[column].number[slot];
+}
+
+Date RowStore::date(std::uint32_t slot, int column) const
+{
+    return unpack(columns_[column].date[slot]);
+}
+
+Value RowStore::value(std::uint32_t slot, int column) const
+{
+    const Column& c = columns_[column];
+    switch (c.kind) {
+    case Kind::Text:
+        if (c.text[slot] == kNoText)
+            return {};
+        return std::string(text(slot, column));
+    case Kind::Date:
+        if (c.date[slot] == 0)
+            return {};
+        return unpack(c.date[slot]);
+    case Kind::Float:
+        if (isNullNumber(c.number[slot]))
+            return {};
+        return c.number[slot];
+    case Kind::Any:
+        if (c.text[slot] != kNoText)
+            return std::string(text(slot, column));
+        if (isNullNumber(c.number[slot]))
+            return {};
+        return c.number[slot];
+    }
+    return {};
+}
+
+std::size_t RowStore::bytes() const
+{
+    std::size_t n = recno_.capacity() * sizeof(std::uint32_t) + arena_.capacity();
+    for (const Column& c : columns_)
+        n += c.text.capacity() * sizeof(std::uint32_t) + c.number.capacity() * sizeof(double)
+             + c.date.capacity() * sizeof(std::int32_t);
+    return n;
+}
+
+} // namespace db

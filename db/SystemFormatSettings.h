@@ -1,0 +1,14 @@
+#pragma once
+
+#include "FormatSettings.h"
+
+namespace db {
+
+// The regional settings of the user's locale (QLocale::system(): LC_TIME, LC_NUMERIC).
+class SystemFormatSettings {
+public:
+    static FormatSettings read();
+    static void apply(); // makes them FormatSettings::current()
+};
+
+} // namespace db
