@@ -1,0 +1,26 @@
+// The process entry: the application object, the main window built through it, the message
+// loop. It takes no arguments.
+#include "app/Application.h"
+#include "main/TForm1.h"
+
+#include <exception>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    app::Application application(argc, argv);
+
+    std::unique_ptr<TForm1> Form1;
+    try {
+        Form1 = std::make_unique<TForm1>();
+    } catch (const std::exception& error) {
+        return app::Application::startFailed(error);
+    }
+    Form1->show();
+    application.exec();
+
+    // The way out: the window frees its components, the queries close before the connection;
+    // nothing is written and nothing is asked.
+    Form1.reset();
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The batch list that FormCreate fills from the sales rows, and the list control's typing
+// completion.
+#include "MainWindowFixture.h"
+
+#include "db/Query.h"
+#include "main/ComboBox.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const dbase::DbfValue Null{};
+
+struct ListCase {
+    const char* name;
+    std::vector<dbase::DbfValue> keys; // sales keys in delivery order
+    QStringList entries;
+    QString edit;
+};
+
+class BatchList : public MainWindowFixture, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(BatchList, ListsEachRunOfEqualAdjacentKeysOnce)
+{
+    const ListCase& c = GetParam();
+    std::vector<testsupport::Row> sales;
+    for (const dbase::DbfValue& key : c.keys)
+        sales.push_back(salesRow(key));
+    writeTables({purchaseRow("P1")}, sales);
+    start();
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(entries(), c.entries);
+    EXPECT_EQ(editText(), c.edit);
+    EXPECT_EQ(form->ADOQuery2->currentRow(), static_cast<int>(c.keys.size()) - 1) << "the last sales row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeySequences, BatchList,
+    ::testing::Values(
+        ListCase{"RepeatsOnlyCollapseWhenAdjacent", {"K1", "K1", "K2", "K1"}, {"K1", "K2", "K1"}, "K1"},
+        ListCase{"OneKeyForEveryRow", {"K1", "K1", "K1"}, {"K1"}, "K1"},
+        ListCase{"EmptyAndNullKeysFirstAreSkipped", {"", Null, "", "K7", "K8"}, {"K7", "K8"}, "K7"},
+        ListCase{"EmptyAfterAKeyIsOneEmptyEntry", {"A", "", Null, "B"}, {"A", "", "B"}, "A"},
+        ListCase{"LetterCaseCounts", {"ab", "AB"}, {"ab", "AB"}, "ab"},
+        ListCase{"ChineseKeys", {"批一", "批一", "批二"}, {"批一", "批二"}, "批一"}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFixture, AnEmptySalesTableLeavesTheListEmptyWithoutABox)
+{
+    writeTables({purchaseRow("P1")}, {});
+    start();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+    EXPECT_TRUE(form->ADOQuery2->active());
+}
+
+// Typing into the edit part, over the entries K1, K2, K1, kb.
+class Completion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* entry : {"K1", "K2", "K1", "kb"})
+            box.appendEntry(entry);
+        box.setEditText("");
+    }
+    void type(const QString& keys) { QTest::keyClicks(&box, keys); }
+    QLineEdit& edit() { return *box.lineEdit(); }
+
+    window::ComboBox box;
+};
+
+TEST_F(Completion, CompletesFromTheFirstEntryKeepingTheTypedCase)
+{
+    type("k");
+    EXPECT_EQ(edit().text(), "k1");
+    EXPECT_EQ(edit().selectedText(), "1");
+    EXPECT_EQ(box.currentIndex(), 0);
+}
+
+TEST_F(Completion, TheNextCharacterReplacesTheHighlightedRest)
+{
+    type("k2");
+    EXPECT_EQ(edit().text(), "k2");
+    EXPECT_EQ(edit().selectedText(), "");
+    EXPECT_EQ(box.currentIndex(), 1);
+
+    box.setEditText("");
+    type("KB");
+    EXPECT_EQ(edit().text(), "KB");
+    EXPECT_EQ(box.currentIndex(), 3);
+}
+
+TEST_F(Completion, NoMatchEntersTheCharacterAsTyped)
+{
+    type("kx");
+    EXPECT_EQ(edit().text(), "kx");
+    EXPECT_EQ(edit().selectedText(), "");
+}
+
+TEST_F(Completion, BackspaceRemovesTheHighlightAndCompletesNothing)
+{
+    type("k");
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(edit().text(), "k");
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(edit().text(), "");
+}
+
+TEST_F(Completion, AppendingKeepsTheEditTextAndTheStoredTextSurvivesAnEmptySelect)
+{
+    window::ComboBox fresh;
+    fresh.setEditText("ComboBox1");
+    fresh.appendEntry("K1");
+    EXPECT_EQ(fresh.currentText(), "ComboBox1");
+    fresh.setItemIndex(0);
+    EXPECT_EQ(fresh.currentText(), "K1");
+    EXPECT_EQ(fresh.insertPolicy(), QComboBox::NoInsert);
+}
+
+} // namespace
