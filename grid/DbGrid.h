@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+
 namespace db { class DataSource; }
 
 namespace grid {
@@ -25,6 +27,7 @@ public:
     ~DbGrid() override;
 
     db::DataSource* dataSource() const;
+    // The source must outlive the grid, or be taken away with setDataSource(nullptr) first.
     void setDataSource(db::DataSource* source);
 
     QStringList columns() const;
@@ -35,6 +38,34 @@ public:
     // The question before a deletion; tests answer it through this seam.
     using Confirm = std::function<bool(const QString& title, const QString& text)>;
     static void setConfirm(Confirm confirm); // empty: the real dialog
+
+    // What the grid shows now, columns in their current order (a user may have moved them).
+    int columnCount() const;
+    QString columnField(int column) const;
+    int columnWidth(int column) const;
+    int currentColumn() const;
+    int topRow() const;            // the query row shown first
+    int visibleRowCount() const;   // rows that fit wholly below the title row
+    // The rectangle of a cell in viewport coordinates; shownRow counts from the first shown row,
+    // -1 is the title row.
+    QRect cellRect(int shownRow, int column) const;
+    QLineEdit* cellEditor() const; // the open cell editor, or nullptr
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct Impl;

@@ -1,0 +1,91 @@
+#include "CellEditor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace grid {
+
+CellEditor::CellEditor(Host& host, QWidget* parent)
+    : QLineEdit(parent)
+    , host_(host)
+{
+    setFrame(false);
+    // Every change comes through the keyboard so the host sees it first.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+    setDragEnabled(false);
+}
+
+void CellEditor::load(const QString& text)
+{
+    setText(text);
+    selectAll();
+    changed_ = false;
+}
+
+template <class Deliver>
+void CellEditor::offerChange(Deliver deliver)
+{
+    const QString before = text();
+    const int cursor = cursorPosition();
+    const int selectionStart = this->selectionStart();
+    const int selectionLength = selectionEnd() - selectionStart;
+
+    deliver();
+    if (text() == before)
+        return;
+
+    // Take the change back until the host has agreed to it.
+    const QString after = text();
+    const int afterCursor = cursorPosition();
+    setText(before);
+    if (selectionLength > 0)
+        setSelection(selectionStart, selectionLength);
+    else
+        setCursorPosition(cursor);
+    if (!host_.beginChange(after))
+        return;
+    setText(after);
+    setCursorPosition(afterCursor);
+    changed_ = true;
+}
+
+void CellEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (host_.editorKey(event))
+        return;
+    const QString typed = event->text();
+    const bool character = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7f
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (character) {
+        for (QChar c : typed) {
+            if (!host_.acceptsCharacter(c)) {
+                QApplication::beep();
+                return;
+            }
+        }
+    }
+    offerChange([&] { QLineEdit::keyPressEvent(event); });
+    // Keys the editor has no use for stay with it: they do not reach the grid twice.
+    event->accept();
+}
+
+void CellEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    for (QChar c : event->commitString()) {
+        if (!host_.acceptsCharacter(c)) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+    }
+    offerChange([&] { QLineEdit::inputMethodEvent(event); });
+}
+
+void CellEditor::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    host_.editorFocusOut(event);
+}
+
+} // namespace grid
