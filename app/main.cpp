@@ -1,6 +1,7 @@
 // The process entry: the application object, the main window built through it, the message
 // loop. It takes no arguments.
 #include "app/Application.h"
+#include "db/SystemFormatSettings.h"
 #include "main/TForm1.h"
 
 #include <exception>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     app::Application application(argc, argv);
+    db::SystemFormatSettings::apply();
 
     std::unique_ptr<TForm1> Form1;
     try {

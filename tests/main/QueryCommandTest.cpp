@@ -1,7 +1,7 @@
 // The query command: both grids narrowed to the batch key in the list's edit part.
 #include "MainWindowFixture.h"
 
-#include "db/Field.h"
+#include "db/StringField.h"
 #include "db/Query.h"
 #include "main/ComboBox.h"
 
