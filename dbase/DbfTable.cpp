@@ -305,9 +305,10 @@ public:
         buffer_.resize(bytes);
         loaded_ = 0;
         const std::uint64_t at = hd_.headerLength + std::uint64_t(recno - 1) * hd_.recordLength;
-        if (io_->readAt(at, buffer_.data(), bytes) < bytes)
-            fileError(io_->path(), "the file ends before record " + std::to_string(hd_.count) +
-                                       " that its header promises");
+        const std::size_t got = io_->readAt(at, buffer_.data(), bytes);
+        if (got < bytes)
+            fileError(io_->path(), "the file ends inside record " + std::to_string(recno + got / hd_.recordLength) +
+                                       " of the " + std::to_string(hd_.count) + " its header promises");
         first_ = recno;
         loaded_ = n;
         return buffer_.data();
