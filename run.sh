@@ -20,7 +20,8 @@ shot="$root/build/quillmere.png"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
   sleep 4
-  import -window root "$2"
+  # The window opens at (222, 153), 671 x 467, with no frame on a display without a window manager.
+  import -window root -crop 671x467+222+153 +repage "$2"
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
 ' _ "$root/build/quillmere" "$shot"
