@@ -1,0 +1,479 @@
+// The query's text, opening, binding, navigation and editing, over a scripted provider.
+#include "MemoryFixture.h"
+
+#include "db/DbError.h"
+#include "db/SqlLiteral.h"
+
+namespace {
+
+using namespace dbtest;
+using db::DataEvent;
+using db::QueryState;
+using db::Value;
+
+// Runs f and returns the message of the DbError it raises ("" when none).
+template <class F>
+std::string errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const db::DbError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+using QueryText = MemoryFixture;
+
+TEST_F(QueryText, CommandTextIsEveryLineFollowedByCrLf)
+{
+    results["select *\r\nfrom sb_tsjh"] = {purchaseColumns(), {}, "sb_tsjh", {}};
+    query.setSql("select *\nfrom sb_tsjh");
+    EXPECT_EQ(query.sql(), (std::vector<std::string>{"select *", "from sb_tsjh"}));
+    EXPECT_EQ(query.commandText(), "select *\r\nfrom sb_tsjh\r\n");
+    query.open();
+    ASSERT_EQ(provider->executed.size(), 1u);
+    EXPECT_EQ(provider->executed[0], "select *\r\nfrom sb_tsjh\r\n");
+    query.clearSql();
+    EXPECT_EQ(query.commandText(), "");
+}
+
+TEST_F(QueryText, SettingOrClearingTheTextClosesAnOpenQueryAtOnce)
+{
+    purchaseRows({purchase("K1", 1)});
+    openOn("select * from sb_tsjh");
+    log.events.clear();
+    query.setSql("select * from sb_tsjh where ldlp_no='K1'");
+    EXPECT_FALSE(query.active());
+    EXPECT_TRUE(log.saw(DataEvent::DataSetChange));
+    query.setSql("select * from sb_tsjh");
+    query.open();
+    query.clearSql();
+    EXPECT_FALSE(query.active());
+}
+
+TEST_F(QueryText, BatchKeyLiteral)
+{
+    const std::pair<std::string, std::string> keys[] = {
+        {"K1", "'K1'"},
+        {"A'B", "'A''B'"},
+        {"", "''"},
+        {"A''B", "'A''''B'"},
+        {"A:1", "'A:1'"},
+        {"a\"b:c`d::e\\f%g h", "'a\"b:c`d::e\\f%g h'"},
+        {"钢管'", "'钢管'''"},
+    };
+    for (const auto& [key, literal] : keys)
+        EXPECT_EQ(db::batchKeyLiteral(key), literal) << key;
+}
+
+TEST_F(QueryText, KeysWithColonsAndQuotesReachTheProviderUnchanged)
+{
+    for (const std::string key : {"A:1", "x\":1", "x`::y"}) {
+        const std::string text = "select * from sb_tsjh where ldlp_no=" + db::batchKeyLiteral(key);
+        purchaseRows({}, text);
+        if (provider)
+            provider->results = results;
+        openOn(text);
+        EXPECT_EQ(provider->executed.back(), text + "\r\n");
+    }
+}
+
+using Opening = MemoryFixture;
+
+TEST_F(Opening, EmptyResultSetsEndOfDataAtOnce)
+{
+    purchaseRows({});
+    openOn("select * from sb_tsjh");
+    EXPECT_TRUE(query.active());
+    EXPECT_TRUE(query.eof());
+    EXPECT_TRUE(query.isEmpty());
+    EXPECT_EQ(text("LDLP_NO"), "");
+}
+
+TEST_F(Opening, EveryOpenRunsTheTextAgain)
+{
+    purchaseRows({purchase("K1", 1)});
+    openOn("select * from sb_tsjh");
+    query.open(); // already open: nothing
+    query.close();
+    query.open();
+    EXPECT_EQ(provider->executed.size(), 2u);
+}
+
+TEST_F(Opening, WalkReadsEveryRowAndStopsOnTheLast)
+{
+    purchaseRows({purchase("K1", 1), purchase("K1", 2), purchase("K2", 3)});
+    openOn("select * from sb_tsjh");
+    std::vector<std::string> keys;
+    while (!query.eof()) {
+        keys.push_back(query.fieldByName("ldlp_no").asText());
+        query.next();
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"K1", "K1", "K2"}));
+    EXPECT_EQ(query.currentRow(), 2);
+    EXPECT_EQ(text("AMT"), "3");
+    EXPECT_EQ(query.textAt(0, query.fieldByName("AMT")), "1");
+}
+
+TEST_F(Opening, FieldByNameIgnoresLetterCaseAndOffersOnlyTheList)
+{
+    auto cols = purchaseColumns();
+    cols.push_back(textColumn("SB_NO", 4));
+    auto row = purchase("K1", 1);
+    row.push_back(std::string("S1"));
+    results["select * from sb_tsjh"] = {cols, {row, row}, "sb_tsjh", {}};
+    openOn("select * from sb_tsjh");
+    query.next();
+    for (const char* name : {"LDLP_NO", "ldlp_no", "Ldlp_No"})
+        EXPECT_EQ(&query.fieldByName(name), query.fields()[0]);
+    EXPECT_EQ(query.fields().size(), 6u);
+    EXPECT_EQ(errorOf([&] { query.fieldByName("sb_no"); }), "ADOQuery1: Field 'sb_no' not found");
+    EXPECT_EQ(query.currentRow(), 1);
+    EXPECT_EQ(query.findField("SB_NO"), nullptr);
+}
+
+struct BindCase {
+    const char* what;
+    std::vector<db::ProviderColumn> columns;
+    std::string error;
+};
+
+TEST_F(Opening, BindingFailuresLeaveTheQueryClosedWithItsNewText)
+{
+    auto without = [](const std::string& name) {
+        auto cols = purchaseColumns();
+        cols.erase(std::remove_if(cols.begin(), cols.end(), [&](auto& c) { return c.name == name; }), cols.end());
+        return cols;
+    };
+    auto with = [](const std::string& name, db::ColumnKind kind) {
+        auto cols = purchaseColumns();
+        for (auto& c : cols)
+            if (c.name == name)
+                c.kind = kind;
+        return cols;
+    };
+    const BindCase cases[] = {
+        {"missing column", without("CMUNIT"), "ADOQuery1: Field 'CMUNIT' not found"},
+        {"number for text", with("LDLP_NO", db::ColumnKind::Float),
+         "ADOQuery1: Type mismatch for field 'LDLP_NO', expecting: String actual: Float"},
+        {"text for date", with("KPDATE", db::ColumnKind::Text),
+         "ADOQuery1: Type mismatch for field 'KPDATE', expecting: Date actual: String"},
+        {"integer for float", with("QNT", db::ColumnKind::Integer),
+         "ADOQuery1: Type mismatch for field 'QNT', expecting: Float actual: Integer"},
+        {"logical for float", with("AMT", db::ColumnKind::Boolean),
+         "ADOQuery1: Type mismatch for field 'AMT', expecting: Float actual: Boolean"},
+        {"no result set", {}, "ADOQuery1: CommandText does not return a result set"},
+    };
+    for (const BindCase& c : cases) {
+        results["select * from sb_tsjh where ldlp_no='K1'"] = {c.columns, {purchase("K1", 1)}, "sb_tsjh", {}};
+        if (provider)
+            provider->results = results;
+        query.setSql("select * from sb_tsjh where ldlp_no='K1'");
+        EXPECT_EQ(errorOf([&] { query.open(); }), c.error) << c.what;
+        EXPECT_FALSE(query.active()) << c.what;
+        EXPECT_EQ(query.recordCount(), 0) << c.what;
+        EXPECT_EQ(query.sql().front(), "select * from sb_tsjh where ldlp_no='K1'") << c.what;
+    }
+}
+
+TEST_F(Opening, ProviderMessagesPassWithoutTrailingBlanksControlsAndFullStops)
+{
+    results["select * from nowhere"] = {{}, {}, "", "Syntax error near \"nowhere\". \r\n.."};
+    query.setSql("select * from nowhere");
+    EXPECT_EQ(errorOf([&] { query.open(); }), "Syntax error near \"nowhere\"");
+    query.setSql("select * from sb_tssb");
+    EXPECT_EQ(errorOf([&] { query.open(); }), "no such table: select * from sb_tssb");
+    EXPECT_FALSE(query.active());
+}
+
+TEST_F(Opening, AggregateOffersItsOwnFloatFieldThenRowTextsBindTheRowAgain)
+{
+    purchaseRows({purchase("K1", 300.5)});
+    const std::string sum = "select sum(AMT) as Thj from sb_tsjh where LDLP_NO='K1'";
+    const std::string none = "select sum(AMT) as Thj from sb_tsjh where LDLP_NO='K9'";
+    results[sum] = {{computedColumn("Thj")}, {{300.75}}, "", {}};
+    results[none] = {{computedColumn("Thj")}, {{Value{}}}, "", {}};
+    openOn("select * from sb_tsjh");
+    log.events.clear();
+
+    openOn(sum);
+    ASSERT_EQ(query.fields().size(), 1u);
+    EXPECT_EQ(query.fields()[0]->fieldName(), "Thj");
+    EXPECT_EQ(query.fields()[0]->kind(), db::FieldKind::Float);
+    EXPECT_EQ(text("thj"), "300.75");
+    EXPECT_TRUE(log.saw(DataEvent::LayoutChange));
+    EXPECT_EQ(errorOf([&] { query.fieldByName("AMT"); }), "ADOQuery1: Field 'AMT' not found");
+    EXPECT_FALSE(query.canModify());
+
+    openOn(none);
+    EXPECT_EQ(query.fields()[0]->kind(), db::FieldKind::Float);
+    EXPECT_EQ(text("Thj"), "");
+
+    openOn("select * from sb_tsjh");
+    EXPECT_EQ(query.fields().size(), 6u);
+    EXPECT_EQ(query.fields()[0]->componentName(), "ADOQuery1LDLP_NO");
+    EXPECT_EQ(text("AMT"), "300.5");
+}
+
+using Connecting = MemoryFixture;
+
+TEST_F(Connecting, FailedConnectAtLoadThenEveryOpenTriesAgainUntilTheSourceIsBack)
+{
+    purchaseRows({purchase("K1", 1)});
+    connectError = "Data source name not found and no default driver specified.";
+    connection.beginLoading();
+    query.beginLoading();
+    connection.setStoredConnected(true);
+    query.setStoredActive(true);
+    query.setSql("select * from sb_tsjh"); // while loading: no attempt
+    EXPECT_EQ(connects, 0);
+    EXPECT_EQ(errorOf([&] { connection.endLoading(); }),
+              "Data source name not found and no default driver specified");
+    EXPECT_FALSE(connection.connected());
+    EXPECT_EQ(errorOf([&] { query.endLoading(); }), "Data source name not found and no default driver specified");
+    EXPECT_EQ(connects, 2);
+    EXPECT_FALSE(query.active());
+
+    // Setting a text while closed makes one quiet attempt; the open tries again.
+    query.setSql("select * from sb_tsjh");
+    EXPECT_EQ(connects, 3);
+    EXPECT_EQ(errorOf([&] { query.open(); }), "Data source name not found and no default driver specified");
+    EXPECT_EQ(connects, 4);
+    query.clearSql(); // empty text: no attempt
+    EXPECT_EQ(connects, 4);
+
+    connectError.clear();
+    query.setSql("select * from sb_tsjh");
+    EXPECT_TRUE(connection.connected());
+    query.open();
+    EXPECT_EQ(text("LDLP_NO"), "K1");
+    query.close();
+    EXPECT_TRUE(connection.connected());
+}
+
+TEST_F(Connecting, QueryWithoutConnectionFailsWithItsName)
+{
+    db::Query q("ADOQuery2");
+    q.setSql("select * from sb_tssb");
+    EXPECT_EQ(errorOf([&] { q.open(); }), "ADOQuery2: Missing Connection or ConnectionString");
+}
+
+using Editing = MemoryFixture;
+
+TEST_F(Editing, ReadOnlyResultRefusesChangesButPassesDeletesToTheProvider)
+{
+    results["select sum(AMT) as Thj from sb_tsjh"] = {{computedColumn("Thj")}, {{1.0}}, "", {}};
+    openOn("select sum(AMT) as Thj from sb_tsjh");
+    for (auto op : {&db::Query::edit, &db::Query::insert, &db::Query::append}) {
+        EXPECT_EQ(errorOf([&] { (query.*op)(); }), "ADOQuery1: Cannot modify a read-only dataset");
+        EXPECT_EQ(query.state(), QueryState::Browse);
+    }
+    EXPECT_FALSE(query.fields()[0]->canModify());
+    EXPECT_EQ(errorOf([&] { query.remove(); }), "Not updatable");
+    EXPECT_EQ(query.recordCount(), 1);
+}
+
+TEST_F(Editing, EditOnAnEmptyResultInserts)
+{
+    purchaseRows({});
+    openOn("select * from sb_tsjh");
+    query.edit();
+    EXPECT_EQ(query.state(), QueryState::Insert);
+    EXPECT_EQ(query.recordCount(), 1);
+}
+
+TEST_F(Editing, PostWritesChangedFieldsWithTheValuesReadForTheCheck)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    query.next();
+    query.edit();
+    query.fieldByName("CMUNIT").setAsText("件");
+    EXPECT_TRUE(query.modified());
+    query.post();
+    ASSERT_EQ(provider->writes.size(), 1u);
+    const auto& w = provider->writes[0];
+    EXPECT_EQ(w.kind, MemoryProvider::Write::Update);
+    EXPECT_EQ(w.table, "sb_tsjh");
+    EXPECT_EQ(w.recno, 2u);
+    ASSERT_EQ(w.values.size(), 1u);
+    EXPECT_EQ(w.values[0].first, "CMUNIT");
+    EXPECT_EQ(std::get<std::string>(w.values[0].second), "件");
+    ASSERT_EQ(w.expected.size(), 6u);
+    EXPECT_EQ(std::get<std::string>(w.expected[0].second), "K2");
+    EXPECT_EQ(std::get<std::string>(w.expected[3].second), "吨");
+    EXPECT_EQ(query.state(), QueryState::Browse);
+    EXPECT_EQ(text("CMUNIT"), "件");
+}
+
+TEST_F(Editing, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2), purchase("K3", 3)});
+    openOn("select * from sb_tsjh");
+    query.edit();
+    query.next(); // unchanged: cancelled
+    EXPECT_EQ(query.state(), QueryState::Browse);
+    EXPECT_TRUE(provider->writes.empty());
+
+    query.insert(); // an untouched new row disappears on a move
+    EXPECT_EQ(query.recordCount(), 4);
+    query.next();
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_TRUE(provider->writes.empty());
+    EXPECT_EQ(text("LDLP_NO"), "K3");
+
+    query.edit();
+    query.fieldByName("AMT").setAsText("9");
+    query.prior(); // changed: posted first
+    ASSERT_EQ(provider->writes.size(), 1u);
+    EXPECT_EQ(text("LDLP_NO"), "K2");
+    EXPECT_EQ(query.textAt(2, query.fieldByName("AMT")), "9");
+}
+
+TEST_F(Editing, NewRowIsWrittenWithTheTypedValuesAndStaysWhereItWasTyped)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    query.next();
+    query.insert(); // before K2
+    EXPECT_EQ(query.currentRow(), 1);
+    query.fieldByName("LDLP_NO").setAsText("K9");
+    query.fieldByName("AMT").setAsText("5.5");
+    query.post();
+    ASSERT_EQ(provider->writes.size(), 1u);
+    const auto& w = provider->writes[0];
+    EXPECT_EQ(w.kind, MemoryProvider::Write::Insert);
+    ASSERT_EQ(w.values.size(), 2u); // only what was typed; the rest stays blank
+    EXPECT_EQ(w.values[0].first, "LDLP_NO");
+    EXPECT_EQ(w.values[1].first, "AMT");
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(query.currentRow(), 1);
+    EXPECT_EQ(text("LDLP_NO"), "K9");
+    EXPECT_EQ(text("CMNAME"), "");
+    EXPECT_EQ(query.textAt(2, query.fieldByName("LDLP_NO")), "K2");
+
+    query.append();
+    EXPECT_EQ(query.currentRow(), 3);
+    query.fieldByName("LDLP_NO").setAsText("K10");
+    query.first();
+    EXPECT_EQ(provider->writes.size(), 2u);
+    EXPECT_EQ(query.textAt(3, query.fieldByName("LDLP_NO")), "K10");
+}
+
+TEST_F(Editing, ListenersStoreTheirEditorTextBeforeAPost)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    query.edit();
+    log.onEvent = [&](DataEvent e) {
+        if (e == DataEvent::UpdateRecord)
+            query.fieldByName("CMNAME").setAsText("typed");
+    };
+    query.next(); // the editor's text makes the row changed, so it is posted
+    log.onEvent = nullptr;
+    ASSERT_EQ(provider->writes.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(provider->writes[0].values[0].second), "typed");
+}
+
+TEST_F(Editing, RefusedPostKeepsTheRowInEditingWithTheTypedValues)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    query.edit();
+    query.fieldByName("AMT").setAsText("12");
+    provider->refuseWrites = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+    EXPECT_EQ(errorOf([&] { query.post(); }),
+              "Row cannot be located for updating. Some values may have been changed since it was last read");
+    EXPECT_EQ(query.state(), QueryState::Edit);
+    EXPECT_EQ(text("AMT"), "12");
+    EXPECT_TRUE(query.modified());
+    // A move posts first, so a refusal there does not move.
+    provider->refuseWrites = "refused";
+    EXPECT_EQ(errorOf([&] { query.next(); }), "refused");
+    EXPECT_EQ(query.currentRow(), 0);
+    query.post();
+    EXPECT_EQ(query.state(), QueryState::Browse);
+    EXPECT_EQ(text("AMT"), "12");
+
+    query.insert();
+    query.fieldByName("LDLP_NO").setAsText("K5");
+    provider->refuseWrites = "refused";
+    EXPECT_EQ(errorOf([&] { query.post(); }), "refused");
+    EXPECT_EQ(query.state(), QueryState::Insert);
+    EXPECT_EQ(text("LDLP_NO"), "K5");
+    query.cancel();
+    EXPECT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(text("LDLP_NO"), "K1");
+}
+
+TEST_F(Editing, DeleteWritesAtOnce)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    query.next();
+    query.remove();
+    ASSERT_EQ(provider->writes.size(), 1u);
+    EXPECT_EQ(provider->writes[0].kind, MemoryProvider::Write::Delete);
+    EXPECT_EQ(provider->writes[0].recno, 2u);
+    EXPECT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(text("LDLP_NO"), "K1");
+    provider->refuseWrites = "refused";
+    EXPECT_EQ(errorOf([&] { query.remove(); }), "refused");
+    EXPECT_EQ(query.recordCount(), 1);
+    query.remove();
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(errorOf([&] { query.remove(); }), "ADOQuery1: Cannot perform this operation on an empty dataset");
+    query.insert(); // deleting a new row only drops it
+    query.remove();
+    EXPECT_EQ(query.recordCount(), 0);
+    EXPECT_EQ(provider->writes.size(), 2u);
+}
+
+TEST_F(Editing, ClosingOrANewTextDropsAPendingChangeWithoutWriting)
+{
+    purchaseRows({purchase("K1", 1)});
+    openOn("select * from sb_tsjh");
+    query.edit();
+    query.fieldByName("AMT").setAsText("7");
+    query.setSql("select * from sb_tsjh");
+    EXPECT_FALSE(query.active());
+    query.open();
+    query.insert();
+    query.fieldByName("LDLP_NO").setAsText("K7");
+    query.close();
+    EXPECT_TRUE(provider->writes.empty());
+    query.open();
+    EXPECT_EQ(text("AMT"), "1");
+}
+
+TEST_F(Editing, SettingAFieldOutsideEditingFails)
+{
+    purchaseRows({purchase("K1", 1)});
+    openOn("select * from sb_tsjh");
+    EXPECT_EQ(errorOf([&] { query.fieldByName("AMT").setAsText("7"); }),
+              "ADOQuery1: Dataset not in edit or insert mode");
+}
+
+TEST_F(Editing, DataSourcesHearOfStateRowAndValueChanges)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    EXPECT_TRUE(log.saw(DataEvent::DataSetChange));
+    log.events.clear();
+    query.next();
+    EXPECT_EQ(log.events, (std::vector<DataEvent>{DataEvent::Scroll}));
+    log.events.clear();
+    query.edit();
+    query.fieldByName("AMT").setAsText("3");
+    query.post();
+    EXPECT_EQ(log.events, (std::vector<DataEvent>{DataEvent::StateChange, DataEvent::RecordChange,
+                                                  DataEvent::UpdateRecord, DataEvent::StateChange,
+                                                  DataEvent::RecordChange}));
+    log.events.clear();
+    query.close();
+    EXPECT_TRUE(log.saw(DataEvent::StateChange));
+    EXPECT_TRUE(log.saw(DataEvent::DataSetChange));
+}
+
+} // namespace

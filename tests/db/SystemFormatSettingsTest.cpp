@@ -1,0 +1,30 @@
+// The short date format, date separator and decimal separator come from the user's locale.
+#include "db/SystemFormatSettings.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(SystemFormatSettings, TakesTheLocalesShortDateFormatAndSeparators)
+{
+    // main() chose de_DE for LC_ALL before Qt read the system locale.
+    const db::FormatSettings s = db::SystemFormatSettings::read();
+    const QLocale system = QLocale::system();
+    EXPECT_EQ(s.shortDateFormat, system.dateFormat(QLocale::ShortFormat).toStdString());
+    EXPECT_EQ(s.decimalSeparator, ",");
+    EXPECT_EQ(s.dateSeparator, '.');
+    db::SystemFormatSettings::apply();
+    EXPECT_EQ(db::FormatSettings::current().decimalSeparator, ",");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
