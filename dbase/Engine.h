@@ -24,6 +24,10 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The refusal of a write whose record was changed or deleted since it was read.
+    static constexpr const char* kRowNotLocated =
+        "Row cannot be located for updating. Some values may have been changed since it was last read";
+
     const std::string& folder() const; // the resolved database folder
     sqlite3* handle() const;
 

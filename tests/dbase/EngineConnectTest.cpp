@@ -75,7 +75,7 @@ TEST_F(EngineConnect, EveryDbfFileIsATableNamedAfterItsBaseName)
     EXPECT_EQ(run(e, "select a from extra"), (enginetest::Rows{{"x"}}));
     EXPECT_EQ(run(e, "select b from MIXED"), (enginetest::Rows{{"2"}}));
     EXPECT_EQ(run(e, "select name from sqlite_temp_master where type='table' order by name"),
-              (enginetest::Rows{{"extra"}, {"mixed"}, {"sb_tssb"}, {"sb_tsjh"}}));
+              (enginetest::Rows{{"extra"}, {"mixed"}, {"sb_tsjh"}, {"sb_tssb"}}));
 }
 
 TEST_F(EngineConnect, FolderIsLookedAtAgainForEachStatement)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbase/DbaseError.h"
 #include "dbase/DbfTable.h"
 #include "dbase/Engine.h"
 #include "tests/support/TempDrives.h"

@@ -1,0 +1,103 @@
+#include "ConnectionString.h"
+
+#include "DbaseError.h"
+
+namespace dbase {
+
+namespace {
+
+const char* const kMalformed =
+    "Format of the initialization string does not conform to the OLE DB specification";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ConnectionString::ConnectionString(std::string_view text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        // A key runs to '='; an empty segment between semicolons is allowed.
+        const std::size_t keyStart = i;
+        while (i < n && text[i] != '=' && text[i] != ';')
+            ++i;
+        const std::string_view key = trimmed(text.substr(keyStart, i - keyStart));
+        if (i == n || text[i] == ';') {
+            if (!key.empty())
+                throw DbaseError(kMalformed);
+            ++i;
+            continue;
+        }
+        if (key.empty())
+            throw DbaseError(kMalformed);
+        ++i; // '='
+
+        while (i < n && isBlank(text[i]))
+            ++i;
+        std::string value;
+        if (i < n && (text[i] == '"' || text[i] == '\'')) {
+            const char quote = text[i++];
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == quote) {
+                    if (i + 1 < n && text[i + 1] == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                value += text[i++];
+            }
+            if (!closed)
+                throw DbaseError(kMalformed);
+            while (i < n && isBlank(text[i]))
+                ++i;
+            if (i < n && text[i] != ';')
+                throw DbaseError(kMalformed);
+        } else {
+            const std::size_t valueStart = i;
+            while (i < n && text[i] != ';')
+                ++i;
+            value = std::string(trimmed(text.substr(valueStart, i - valueStart)));
+        }
+        if (i < n)
+            ++i; // ';'
+        pairs_.emplace_back(std::string(key), std::move(value));
+    }
+}
+
+std::optional<std::string> ConnectionString::value(std::string_view key) const
+{
+    for (auto it = pairs_.rbegin(); it != pairs_.rend(); ++it) {
+        if (equalNoCase(it->first, trimmed(key)))
+            return it->second;
+    }
+    return std::nullopt;
+}
+
+} // namespace dbase

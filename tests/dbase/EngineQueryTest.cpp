@@ -1,0 +1,178 @@
+#include "EngineFixture.h"
+
+#include <filesystem>
+
+namespace {
+
+using enginetest::EngineFixture;
+using enginetest::Rows;
+using Kind = dbase::Engine::ColumnKind;
+
+class EngineQuery : public EngineFixture {};
+
+TEST_F(EngineQuery, WholePurchaseTable)
+{
+    EXPECT_EQ(run("select * from sb_tsjh"), (Rows{
+                                                {"K1", "2003-05-07", "钢管", "吨", "1.5", "300.75"},
+                                                {"K1", "2003-05-08", "螺丝", "个", "10", "20.25"},
+                                                {"K2", "NULL", "水泥", "袋", "3", "NULL"},
+                                                {"k1", "2004-01-02", "lower", "x", "1", "1000"},
+                                                {"A'B", "2004-01-03", "quote", "y", "2", "5.5"},
+                                            }));
+}
+
+TEST_F(EngineQuery, OneBatchComparesExactlyWithoutPadBlanks)
+{
+    EXPECT_EQ(run("select * from sb_tsjh where ldlp_no='K1'"),
+              (Rows{{"K1", "2003-05-07", "钢管", "吨", "1.5", "300.75"}, {"K1", "2003-05-08", "螺丝", "个", "10", "20.25"}}));
+    EXPECT_EQ(run("select cmname from sb_tsjh where ldlp_no='A''B'"), (Rows{{"quote"}}));
+    EXPECT_EQ(run("select cmname from sb_tsjh where ldlp_no='k1'"), (Rows{{"lower"}}));
+    EXPECT_TRUE(run("select * from sb_tsjh where ldlp_no='K1 '").empty());
+    EXPECT_TRUE(run("select * from sb_tsjh where ldlp_no='nothing'").empty());
+    // Not the exact comparison: SQLite's rules still hold.
+    EXPECT_EQ(run("select count(*) from sb_tsjh where ldlp_no='k1' collate nocase"), (Rows{{"3"}}));
+    EXPECT_EQ(run("select count(*) from sb_tsjh where ldlp_no like 'k%'"), (Rows{{"4"}}));
+}
+
+TEST_F(EngineQuery, BatchTotal)
+{
+    auto st = engine->prepare("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='K1'");
+    ASSERT_EQ(st->columns().size(), 1u);
+    EXPECT_EQ(st->columns()[0].name, "Thj");
+    EXPECT_EQ(st->columns()[0].kind, Kind::Other);
+    EXPECT_TRUE(st->columns()[0].table.empty());
+    ASSERT_TRUE(st->step());
+    ASSERT_EQ(st->type(0), SQLITE_FLOAT);
+    EXPECT_DOUBLE_EQ(st->real(0), 321.0);
+    EXPECT_FALSE(st->step());
+
+    // A batch whose amounts are all NULL, and a batch with no rows, total NULL.
+    EXPECT_EQ(run("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='K2'"), (Rows{{"NULL"}}));
+    EXPECT_EQ(run("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='none'"), (Rows{{"NULL"}}));
+}
+
+TEST_F(EngineQuery, ColumnsAreDeclaredWithTheirKinds)
+{
+    auto st = engine->prepare("select LDLP_NO, kpdate as d, CMNAME, AMT from sb_tsjh");
+    const auto& c = st->columns();
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].name, "LDLP_NO");
+    EXPECT_EQ(c[0].declType, "CHAR(10)");
+    EXPECT_EQ(c[0].kind, Kind::Text);
+    EXPECT_EQ(c[0].size, 10);
+    EXPECT_EQ(c[0].table, "sb_tsjh");
+    EXPECT_EQ(c[0].originName, "LDLP_NO");
+    EXPECT_EQ(c[1].name, "d");
+    EXPECT_EQ(c[1].originName, "KPDATE");
+    EXPECT_EQ(c[1].declType, "DATE");
+    EXPECT_EQ(c[1].kind, Kind::Date);
+    EXPECT_EQ(c[2].size, 20);
+    EXPECT_EQ(c[3].declType, "NUMERIC(14,2)");
+    EXPECT_EQ(c[3].kind, Kind::Number);
+    EXPECT_EQ(c[3].size, 14);
+    EXPECT_EQ(c[3].decimals, 2);
+
+    // The same through SQLite's own column metadata.
+    sqlite3_stmt* raw = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(engine->handle(), "select AMT from sb_tsjh", -1, &raw, nullptr), SQLITE_OK);
+    EXPECT_STREQ(sqlite3_column_decltype(raw, 0), "NUMERIC(14,2)");
+    EXPECT_STREQ(sqlite3_column_table_name(raw, 0), "sb_tsjh");
+    EXPECT_STREQ(sqlite3_column_origin_name(raw, 0), "AMT");
+    sqlite3_finalize(raw);
+}
+
+TEST_F(EngineQuery, ValuesKeepTheirTypes)
+{
+    auto st = engine->prepare("select ldlp_no, kpdate, amt from sb_tsjh");
+    ASSERT_TRUE(st->step());
+    EXPECT_EQ(st->type(0), SQLITE_TEXT);
+    EXPECT_EQ(st->type(1), SQLITE_TEXT);
+    EXPECT_EQ(st->type(2), SQLITE_FLOAT);
+    EXPECT_DOUBLE_EQ(st->real(2), 300.75);
+}
+
+TEST_F(EngineQuery, OtherFieldKindsAndSpecialValues)
+{
+    using testsupport::field;
+    drives.writeTable("kinds",
+                      {field("FLAG", 'L', 1), field("RATE", 'F', 10, 4), field("NAME", 'C', 6)},
+                      {{true, 0.5, "  lead"}, {false, dbase::DbfValue{}, ""}, {dbase::DbfValue{}, -2.0, "a b "}});
+    EXPECT_EQ(run("select * from kinds"),
+              (Rows{{"1", "0.5", "  lead"}, {"0", "NULL", ""}, {"NULL", "-2", "a b"}}));
+    auto st = engine->prepare("select flag, rate from kinds");
+    EXPECT_EQ(st->columns()[0].declType, "LOGICAL");
+    EXPECT_EQ(st->columns()[0].kind, Kind::Logical);
+    EXPECT_EQ(st->columns()[1].kind, Kind::Number);
+}
+
+TEST_F(EngineQuery, DeletedRecordsAreSkipped)
+{
+    {
+        auto table = dbase::DbfTable::open(purchasePath);
+        auto w = table->beginWrite();
+        w->markDeleted(1);
+        w->commit();
+    }
+    EXPECT_EQ(run("select cmname from sb_tsjh where ldlp_no='K1'"), (Rows{{"螺丝"}}));
+    EXPECT_EQ(run("select count(*) from sb_tsjh"), (Rows{{"4"}}));
+}
+
+TEST_F(EngineQuery, EveryStatementReadsTheFileAfresh)
+{
+    EXPECT_EQ(run("select count(*) from sb_tssb"), (Rows{{"2"}}));
+    drives.writeSales({{"K9"}});
+    EXPECT_EQ(run("select ldlp_no from sb_tssb"), (Rows{{"K9"}}));
+}
+
+TEST_F(EngineQuery, JoinsAndSubqueriesRun)
+{
+    EXPECT_EQ(run("select p.cmname, s.sb_no from sb_tsjh p join sb_tssb s on s.ldlp_no = p.ldlp_no "
+                  "order by p.kpdate"),
+              (Rows{{"钢管", "S001"}, {"螺丝", "S001"}}));
+    EXPECT_EQ(run("select count(*) from sb_tssb where ldlp_no not in (select ldlp_no from sb_tsjh)"), (Rows{{"1"}}));
+    EXPECT_EQ(run("select a.ldlp_no from sb_tsjh a, sb_tsjh b where a.ldlp_no = b.ldlp_no and a.ldlp_no = 'K2'"),
+              (Rows{{"K2"}}));
+}
+
+TEST_F(EngineQuery, SqliteMessagesPassUnchanged)
+{
+    EXPECT_EQ(errorOf([&] { run("select * from missing"); }), "no such table: missing");
+    EXPECT_EQ(errorOf([&] { run("select nofield from sb_tsjh"); }), "no such column: nofield");
+    EXPECT_EQ(errorOf([&] { run("selec * from sb_tsjh"); }), "near \"selec\": syntax error");
+}
+
+TEST_F(EngineQuery, TextsWithoutAResult)
+{
+    EXPECT_TRUE(engine->prepare("")->columns().empty());
+    EXPECT_TRUE(engine->prepare("  -- nothing\n")->columns().empty());
+    EXPECT_TRUE(engine->prepare("delete from sb_tssb where 0")->columns().empty());
+}
+
+TEST_F(EngineQuery, SeveralStatementsRunInTurn)
+{
+    EXPECT_EQ(run("delete from sb_tssb where ldlp_no='K3'; select ldlp_no from sb_tssb;"), (Rows{{"K1"}}));
+}
+
+class EngineDamage : public EngineFixture {};
+
+TEST_F(EngineDamage, DamagedTableFailsTheStatementThatReadsIt)
+{
+    { std::ofstream(purchasePath, std::ios::binary | std::ios::trunc) << "not a table"; }
+    const std::string expected = purchasePath + ": the file is too short to be a dBASE table (11 bytes)";
+    for (const char* sql : {"select * from sb_tsjh", "select ldlp_no from sb_tsjh where ldlp_no='K1'",
+                            "select sum(AMT) as Thj from sb_tsjh where LDLP_NO='K1'",
+                            "select * from sb_tssb join sb_tsjh using (ldlp_no)"})
+        EXPECT_EQ(errorOf([&] { run(sql); }), expected) << sql;
+    // The other table is not affected.
+    EXPECT_EQ(run("select count(*) from sb_tssb"), (Rows{{"2"}}));
+}
+
+TEST_F(EngineDamage, TableCutShortAfterPrepareFailsTheStep)
+{
+    auto st = engine->prepare("select * from sb_tsjh");
+    std::filesystem::resize_file(purchasePath, std::filesystem::file_size(purchasePath) - 30);
+    const std::string message = errorOf([&] { st->step(); });
+    EXPECT_EQ(message.rfind(purchasePath + ": ", 0), 0u) << message;
+}
+
+} // namespace
