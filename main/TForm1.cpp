@@ -80,9 +80,15 @@ TForm1::TForm1(QWidget* parent)
     window::FontMapping::install();
     // The controls, then the components, in the order the descriptions hold them.
     setupUi(this);
-    readComponents();
-    resolveReferences();
-    bindEvents();
+    try {
+        readComponents();
+        resolveReferences();
+        bindEvents();
+    } catch (...) {
+        // The window cannot be built: what was created goes again before the error leaves.
+        freeComponents();
+        throw;
+    }
     endLoading();
     if (const Handler onCreate = handlerNamed(property("onCreate").toString()))
         runHandler(onCreate, this);
@@ -90,11 +96,19 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
-    for (auto free = frees_.rbegin(); free != frees_.rend(); ++free)
-        (*free)();
+    freeComponents();
     const QObjectList controls = Client->children();
     for (auto control = controls.rbegin(); control != controls.rend(); ++control)
         delete *control;
+}
+
+void TForm1::freeComponents()
+{
+    while (!frees_.empty()) {
+        const std::function<void()> free = std::move(frees_.back());
+        frees_.pop_back();
+        free();
+    }
 }
 
 void TForm1::readComponents()

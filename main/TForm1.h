@@ -66,6 +66,7 @@ private:
     using Handler = void (TForm1::*)(QObject*);
 
     void readComponents();
+    void freeComponents(); // in the reverse order of creation
     void resolveReferences();
     void endLoading();
     void bindEvents();
