@@ -469,7 +469,7 @@ DbfValue DbfTable::decode(std::size_t field, const std::uint8_t* record) const
 void DbfTable::encode(std::size_t field, const DbfValue& value, std::uint8_t* record) const
 {
     const DbfField& f = d->checkedField(field);
-    const std::string name = "'" + f.name + "'";
+    const auto name = [&f] { return "'" + f.name + "'"; }; // built only for a message
     // Built aside first, so a refused value leaves the record as it was.
     std::string bytes;
     switch (f.type) {
@@ -477,13 +477,13 @@ void DbfTable::encode(std::size_t field, const DbfValue& value, std::uint8_t* re
         if (const auto* s = std::get_if<std::string>(&value)) {
             std::string bad;
             if (!d->codePage.fromUtf8(*s, bytes, &bad))
-                throw DbaseError("Field " + name + " cannot hold the character '" + bad + "' (code page " +
+                throw DbaseError("Field " + name() + " cannot hold the character '" + bad + "' (code page " +
                                  std::to_string(d->codePage.number()) + ")");
             if (bytes.size() > f.length)
-                throw DbaseError("The value for field " + name + " is " + std::to_string(bytes.size()) +
+                throw DbaseError("The value for field " + name() + " is " + std::to_string(bytes.size()) +
                                  " bytes long; the field holds " + std::to_string(f.length));
         } else if (!isNull(value)) {
-            throw DbaseError("Field " + name + " takes text");
+            throw DbaseError("Field " + name() + " takes text");
         }
         bytes.resize(f.length, ' ');
         break;
@@ -492,33 +492,33 @@ void DbfTable::encode(std::size_t field, const DbfValue& value, std::uint8_t* re
     case 'F': {
         if (const auto* v = std::get_if<double>(&value)) {
             if (!std::isfinite(*v))
-                throw DbaseError("Field " + name + " cannot hold " + numberText(*v));
+                throw DbaseError("Field " + name() + " cannot hold " + numberText(*v));
             char buf[1024];
             auto r = std::to_chars(buf, buf + sizeof buf, *v, std::chars_format::fixed, f.decimals);
             std::string_view text(buf, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf) : 0);
             if (!text.empty() && text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
                 text.remove_prefix(1); // a value that rounds to zero is no negative zero
             if (text.empty() || text.size() > f.length)
-                throw DbaseError("The number " + numberText(*v) + " does not fit field " + name + " (" + fieldSpec(f) + ")");
+                throw DbaseError("The number " + numberText(*v) + " does not fit field " + name() + " (" + fieldSpec(f) + ")");
             bytes.assign(f.length - text.size(), ' ');
             bytes.append(text);
         } else if (isNull(value)) {
             bytes.assign(f.length, ' ');
         } else {
-            throw DbaseError("Field " + name + " takes a number");
+            throw DbaseError("Field " + name() + " takes a number");
         }
         break;
     }
     case 'D': {
         if (const auto* dt = std::get_if<DbfDate>(&value)) {
             if (!validDate(dt->year, dt->month, dt->day))
-                throw DbaseError("Field " + name + " cannot hold the date " + std::to_string(dt->year) + "-" +
+                throw DbaseError("Field " + name() + " cannot hold the date " + std::to_string(dt->year) + "-" +
                                  std::to_string(dt->month) + "-" + std::to_string(dt->day));
             char buf[16];
             std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt->year, dt->month, dt->day);
             bytes = buf;
         } else if (!isNull(value)) {
-            throw DbaseError("Field " + name + " takes a date");
+            throw DbaseError("Field " + name() + " takes a date");
         }
         bytes.resize(f.length, ' ');
         break;
@@ -527,12 +527,12 @@ void DbfTable::encode(std::size_t field, const DbfValue& value, std::uint8_t* re
         if (const auto* b = std::get_if<bool>(&value))
             bytes = *b ? "T" : "F";
         else if (!isNull(value))
-            throw DbaseError("Field " + name + " takes a logical value");
+            throw DbaseError("Field " + name() + " takes a logical value");
         bytes.resize(f.length, ' ');
         break;
     }
     default:
-        throw DbaseError("Field " + name + " of type " + std::string(1, f.type) + " cannot be written");
+        throw DbaseError("Field " + name() + " of type " + std::string(1, f.type) + " cannot be written");
     }
     std::memcpy(record + f.offset, bytes.data(), f.length);
 }
@@ -576,14 +576,24 @@ public:
 
     std::uint32_t append(const DbfTable::Changes& values) override
     {
-        if (hd_.count == UINT32_MAX)
-            fileError(io_->path(), "the table cannot hold another record");
-        std::vector<std::uint8_t> rec(hd_.recordLength + 1, ' ');
+        std::vector<std::uint8_t> rec(hd_.recordLength, ' ');
         for (const auto& [field, value] : values)
             table_.encode(field, value, rec.data());
-        rec.back() = kEndOfFile;
-        // Record and end-of-file byte first: a crash before the header's count leaves an unused tail.
-        io_->writeAt(recordOffset(hd_.count + 1), rec.data(), rec.size());
+        return appendEncoded(rec.data(), 1);
+    }
+
+    std::uint32_t appendEncoded(const std::uint8_t* records, std::uint32_t count) override
+    {
+        if (count == 0)
+            return hd_.count;
+        if (count > UINT32_MAX - hd_.count)
+            fileError(io_->path(), "the table cannot hold more records");
+        const std::size_t bytes = std::size_t(count) * hd_.recordLength;
+        std::vector<std::uint8_t> buffer(bytes + 1);
+        std::memcpy(buffer.data(), records, bytes);
+        buffer.back() = kEndOfFile;
+        // Records and end-of-file byte first: a crash before the header's count leaves an unused tail.
+        io_->writeAt(recordOffset(hd_.count + 1), buffer.data(), buffer.size());
         std::uint8_t h[7];
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
@@ -591,9 +601,10 @@ public:
         h[0] = static_cast<std::uint8_t>(std::clamp(tm.tm_year, 0, 255));
         h[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
         h[2] = static_cast<std::uint8_t>(tm.tm_mday);
-        putLe32(h + 3, hd_.count + 1);
+        putLe32(h + 3, hd_.count + count);
         io_->writeAt(1, h, sizeof h);
-        return ++hd_.count;
+        hd_.count += count;
+        return hd_.count;
     }
 
     void markDeleted(std::uint32_t recno) override

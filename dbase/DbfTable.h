@@ -83,6 +83,9 @@ public:
         // Appends a record (fields not given are blank) and returns its recno; the record and the
         // end-of-file byte are written before the header's count and date.
         virtual std::uint32_t append(const Changes& values) = 0;
+        // Appends count records already encoded with encode() (recordLength() bytes each, the
+        // deletion flag included), written like append(); returns the last one's recno.
+        virtual std::uint32_t appendEncoded(const std::uint8_t* records, std::uint32_t count) = 0;
         virtual void markDeleted(std::uint32_t recno) = 0;
         virtual void commit() = 0;
     };
