@@ -1,9 +1,12 @@
 // The query command: both grids narrowed to the batch key in the list's edit part.
 #include "MainWindowFixture.h"
 
-#include "db/StringField.h"
+#include "grid/DbGrid.h"
 #include "db/Query.h"
 #include "main/ComboBox.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
 
@@ -99,13 +102,25 @@ TEST_F(QueryCommand, ASalesFailureLeavesThePurchaseGridOnTheNewBatch)
     EXPECT_EQ(form->ADOQuery2->sql(), (Strings{"select * from sb_tssb where ldlp_no='K2'"}));
 }
 
-TEST_F(QueryCommand, DropsAPendingGridChange)
+TEST_F(QueryCommand, DropsAChangeTypedIntoTheGridButNotYetWritten)
 {
-    form->ADOQuery1->edit();
-    form->ADOQuery1CMNAME->setAsText("改过");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->DBGrid1->setFocus();
+    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
+    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
+    QTest::keyClicks(form->DBGrid1, "X");
+    QLineEdit* editor = form->DBGrid1->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "YZ");
     ASSERT_EQ(form->ADOQuery1->state(), db::QueryState::Edit);
-    query("K1");
+
+    // Clicking the button takes the focus from the grid (the row stays unwritten), then the
+    // command closes the purchase query, which drops the row.
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(editText(), "K1");
     EXPECT_EQ(form->ADOQuery1->state(), db::QueryState::Browse);
     EXPECT_EQ(purchaseNames(), (Strings{"一", "五"})) << "nothing of the change reached the table";
 }
