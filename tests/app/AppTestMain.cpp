@@ -1,5 +1,5 @@
-// The app tests run inside the program's own application object, so its error handling is the
-// one under test.
+// main() for tests that run inside the program's own application object, so its error
+// handling is the one under test.
 #include "app/Application.h"
 
 #include <gtest/gtest.h>
