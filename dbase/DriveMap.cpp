@@ -104,7 +104,8 @@ std::vector<DriveMap::TableFile> DriveMap::listTables(const std::string& folder)
     std::sort(files.begin(), files.end());
     std::vector<TableFile> tables;
     for (const auto& [file, table] : files) {
-        if (std::any_of(tables.begin(), tables.end(), [&](const TableFile& t) { return t.name == table; }))
+        const std::string& name = table; // a lambda cannot capture a structured binding in clang 14
+        if (std::any_of(tables.begin(), tables.end(), [&](const TableFile& t) { return t.name == name; }))
             continue;
         tables.push_back({table, (fs::path(folder) / file).string()});
     }

@@ -125,7 +125,7 @@ bool EngineStatement::planIsOneScan() const
     bool refused = false;
     int rc;
     while (!refused && (rc = sqlite3_step(explain)) == SQLITE_ROW) {
-        const std::string_view opcode = textOrEmpty(reinterpret_cast<const char*>(sqlite3_column_text(explain, 1)));
+        const std::string opcode = textOrEmpty(reinterpret_cast<const char*>(sqlite3_column_text(explain, 1)));
         if (opcode == "VOpen")
             ++scans;
         else if (opcode == "VFilter")
