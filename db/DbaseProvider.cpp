@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace db {
@@ -56,6 +57,22 @@ dbase::Engine::Values toDbf(const Provider::Values& values)
     for (const auto& [name, v] : values)
         out.emplace_back(name, toDbf(v));
     return out;
+}
+
+bool equalNames(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 void requireTable(const std::string& table)
@@ -134,11 +151,36 @@ void DbaseProvider::execute(const std::string& text, ResultSink& sink)
     }
 }
 
+// A text field of a .dbf file has no NULL: blanks read as empty text. A row the layer wrote
+// itself holds NULL for the text fields nobody typed, so the check expects empty text there.
+dbase::Engine::Values DbaseProvider::asRead(const std::string& table, const Values& expected)
+{
+    dbase::Engine::Values out = toDbf(expected);
+    if (std::none_of(out.begin(), out.end(), [](const auto& v) { return dbase::isNull(v.second); }))
+        return out;
+    std::string quoted = "\"";
+    for (char c : table) {
+        quoted += c;
+        if (c == '"')
+            quoted += c;
+    }
+    quoted += '"';
+    auto stmt = engine_->prepare("select * from " + quoted + " where 0");
+    for (auto& [name, value] : out) {
+        if (!dbase::isNull(value))
+            continue;
+        for (const auto& c : stmt->columns())
+            if (c.kind == Kind::Text && equalNames(c.originName.empty() ? c.name : c.originName, name))
+                value = std::string();
+    }
+    return out;
+}
+
 void DbaseProvider::updateRow(const std::string& table, std::uint32_t recno, const Values& expected,
                               const Values& changes)
 {
     requireTable(table);
-    engine_->updateRecord(table, recno, toDbf(expected), toDbf(changes));
+    engine_->updateRecord(table, recno, asRead(table, expected), toDbf(changes));
 }
 
 std::uint32_t DbaseProvider::insertRow(const std::string& table, const Values& values)
@@ -150,7 +192,7 @@ std::uint32_t DbaseProvider::insertRow(const std::string& table, const Values& v
 void DbaseProvider::deleteRow(const std::string& table, std::uint32_t recno, const Values& expected)
 {
     requireTable(table);
-    engine_->deleteRecord(table, recno, toDbf(expected));
+    engine_->deleteRecord(table, recno, asRead(table, expected));
 }
 
 } // namespace db

@@ -2,8 +2,12 @@
 
 #include "Provider.h"
 
+#include "dbase/DbfValue.h"
+
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dbase { class Engine; }
 
@@ -25,6 +29,8 @@ public:
     dbase::Engine& engine();
 
 private:
+    std::vector<std::pair<std::string, dbase::DbfValue>> asRead(const std::string& table, const Values& expected);
+
     std::unique_ptr<dbase::Engine> engine_;
 };
 
