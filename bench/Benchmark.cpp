@@ -1,0 +1,40 @@
+#include "Benchmark.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+std::vector<Benchmark::Entry>& registry()
+{
+    static std::vector<Benchmark::Entry> entries;
+    return entries;
+}
+} // namespace
+
+void Benchmark::add(const char* name, Function function)
+{
+    auto& r = registry();
+    r.push_back({name, function});
+    std::sort(r.begin(), r.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+
+const std::vector<Benchmark::Entry>& Benchmark::all() { return registry(); }
+
+void report(const std::string& name, double value, const std::string& unit)
+{
+    const double magnitude = std::fabs(value);
+    const int decimals = magnitude >= 100 ? 0 : magnitude >= 1 ? 2 : 4;
+    std::printf("%s: %.*f %s\n", name.c_str(), decimals, value, unit.c_str());
+    std::fflush(stdout);
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace bench
