@@ -1,0 +1,204 @@
+// The start-up pattern through the data-access layer: connect, open the purchase query on the
+// whole table, open the sales query on the whole table and walk it reading ldlp_no three times
+// per row by name. Beside it, the engine's own time for the two whole-table statements, and the
+// memory the held rows take per row against the file's record size.
+
+#include "Benchmark.h"
+
+#include "db/Connection.h"
+#include "db/DateField.h"
+#include "db/FloatField.h"
+#include "db/Query.h"
+#include "db/StringField.h"
+#include "dbase/DbfTable.h"
+#include "dbase/DriveMap.h"
+#include "dbase/Engine.h"
+
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const char* const kConnection =
+    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
+
+// D:\date leads to the benchmark's folder through a drive map of its own.
+class DriveMapToFolder {
+public:
+    explicit DriveMapToFolder(const std::string& folder)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a drive map in " + pattern);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/d");
+        std::filesystem::create_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
+        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
+            saved_ = old;
+        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
+    }
+    ~DriveMapToFolder()
+    {
+        if (saved_)
+            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
+        else
+            ::unsetenv("QUILLMERE_DRIVES");
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+    std::optional<std::string> saved_;
+};
+
+// Every value of every row of a whole-table statement, read as the layer reads it.
+std::uint64_t engineWholeTable(dbase::Engine& engine, const char* sql, std::uint64_t& rows)
+{
+    auto stmt = engine.prepare(sql);
+    const int n = static_cast<int>(stmt->columns().size());
+    std::uint64_t sum = 0;
+    while (stmt->step()) {
+        ++rows;
+        sum += stmt->recno();
+        for (int c = 0; c < n; ++c) {
+            switch (stmt->type(c)) {
+            case SQLITE_NULL: break;
+            case SQLITE_INTEGER: sum += static_cast<std::uint64_t>(stmt->integer(c)); break;
+            case SQLITE_FLOAT: sum += static_cast<std::uint64_t>(stmt->real(c)); break;
+            default: sum += stmt->text(c).size(); break;
+            }
+        }
+    }
+    return sum;
+}
+
+struct StartUp {
+    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<db::Query> purchase;
+    std::unique_ptr<db::Query> sales;
+    std::uint64_t keys = 0;
+};
+
+void purchaseFields(db::Query& q)
+{
+    q.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
+    q.addDateField("ADOQuery1KPDATE", "KPDATE");
+    q.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
+    q.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
+    q.addFloatField("ADOQuery1QNT", "QNT");
+    q.addFloatField("ADOQuery1AMT", "AMT");
+}
+
+void salesFields(db::Query& q)
+{
+    q.addStringField("ADOQuery2LDLP_NO", "LDLP_NO", 10);
+    q.addDateField("ADOQuery2LJ_DATE", "LJ_DATE");
+    q.addFloatField("ADOQuery2USD_AMT", "USD_AMT");
+    q.addStringField("ADOQuery2CMNAME", "CMNAME", 20);
+    q.addStringField("ADOQuery2CMUNIT", "CMUNIT", 8);
+    q.addFloatField("ADOQuery2QNT", "QNT");
+    q.addStringField("ADOQuery2SB_NO", "SB_NO", 4);
+}
+
+// The start-up pattern; the queries stay open so their memory can be measured.
+void startUp(StartUp& s)
+{
+    s.connection = std::make_unique<db::Connection>("ADOConnection1");
+    s.connection->setConnectionString(kConnection);
+    s.connection->setLoginPrompt(false);
+    s.purchase = std::make_unique<db::Query>("ADOQuery1", s.connection.get());
+    s.sales = std::make_unique<db::Query>("ADOQuery2", s.connection.get());
+    purchaseFields(*s.purchase);
+    salesFields(*s.sales);
+
+    s.connection->open();
+    s.purchase->setSql("select * from sb_tsjh");
+    s.purchase->open();
+    s.sales->close();
+    s.sales->clearSql();
+    s.sales->setSql("select * from sb_tssb");
+    s.sales->open();
+    // The batch list's walk, at its most: compare, append, remember.
+    std::string previous, entry;
+    while (!s.sales->eof()) {
+        const bool differs = s.sales->fieldByName("ldlp_no").asText() != previous;
+        entry = s.sales->fieldByName("ldlp_no").asText();
+        s.keys += differs;
+        previous = s.sales->fieldByName("ldlp_no").asText();
+        s.sales->next();
+    }
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 mi = ::mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+} // namespace
+
+QUILLMERE_BENCHMARK(db_startup)
+{
+    const std::string purchasePath = dbase::DriveMap::findTable(context.folder, "sb_tsjh");
+    const std::string salesPath = dbase::DriveMap::findTable(context.folder, "sb_tssb");
+    if (purchasePath.empty() || salesPath.empty())
+        throw std::runtime_error("no sb_tsjh.dbf and sb_tssb.dbf in " + context.folder +
+                                 " (write them with: quillmere-sample FOLDER --rows 1000000)");
+    DriveMapToFolder drives(context.folder);
+
+    // The engine's own time for the two whole-table statements.
+    double engineBest = 1e300;
+    std::uint64_t engineRows = 0, checksum = 0;
+    for (int i = 0; i < 3; ++i) {
+        dbase::Engine engine(kConnection);
+        std::uint64_t rows = 0;
+        const double start = bench::now();
+        checksum += engineWholeTable(engine, "select * from sb_tsjh", rows);
+        checksum += engineWholeTable(engine, "select * from sb_tssb", rows);
+        engineBest = std::min(engineBest, bench::now() - start);
+        engineRows = rows;
+    }
+
+    // The layer's start-up pattern.
+    double layerBest = 1e300;
+    std::size_t heldBytes = 0, heapBytes = 0;
+    std::uint64_t keys = 0;
+    int purchaseRows = 0, salesRows = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t before = heapInUse();
+        StartUp s;
+        const double start = bench::now();
+        startUp(s);
+        layerBest = std::min(layerBest, bench::now() - start);
+        heapBytes = heapInUse() - before;
+        heldBytes = s.purchase->memoryHeld() + s.sales->memoryHeld();
+        purchaseRows = s.purchase->recordCount();
+        salesRows = s.sales->recordCount();
+        keys = s.keys;
+    }
+
+    const auto purchaseRecord = dbase::DbfTable::open(purchasePath)->recordLength();
+    const auto salesRecord = dbase::DbfTable::open(salesPath)->recordLength();
+    const double rows = static_cast<double>(purchaseRows) + salesRows;
+    const double recordBytes = static_cast<double>(purchaseRecord) * purchaseRows +
+                               static_cast<double>(salesRecord) * salesRows;
+
+    bench::report("db_engine_two_tables_time", engineBest, "s");
+    bench::report("db_startup_time", layerBest, "s");
+    bench::report("db_startup_vs_engine", layerBest / engineBest, "x (bar 1.5)");
+    bench::report("db_held_bytes_per_row", heldBytes / rows, "bytes");
+    bench::report("db_heap_bytes_per_row", heapBytes / rows, "bytes");
+    bench::report("db_record_bytes_per_row", recordBytes / rows, "bytes");
+    bench::report("db_held_vs_record", heapBytes / recordBytes, "x (bar 2)");
+    std::fprintf(stderr, "(%d purchase and %d sales rows, %llu engine rows, %llu batch keys, checksum %llu)\n",
+                 purchaseRows, salesRows, static_cast<unsigned long long>(engineRows),
+                 static_cast<unsigned long long>(keys), static_cast<unsigned long long>(checksum));
+}
