@@ -1,0 +1,366 @@
+// The grid's columns, drawing, focus, mouse and how it follows its query.
+#include "GridFixture.h"
+
+#include "grid/GridColumn.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+namespace gridtest {
+namespace {
+
+using GridTest = GridFixture;
+
+std::vector<testsupport::Row> manyRows(int n)
+{
+    std::vector<testsupport::Row> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({std::string("R") + std::to_string(i), dbase::DbfDate{2003, 1, 1}, std::string("x"),
+                        std::string("y"), double(i), 1.0});
+    return rows;
+}
+
+QRgb pixel(grid::DbGrid* grid, QPoint at)
+{
+    return grid->viewport()->grab().toImage().pixel(at);
+}
+
+QRgb role(grid::DbGrid* grid, QPalette::ColorRole r)
+{
+    return grid->palette().color(r).rgb();
+}
+
+// A point inside a cell that its text does not cover.
+QPoint cellCorner(grid::DbGrid* grid, int shownRow, int column)
+{
+    const QRect cell = grid->cellRect(shownRow, column);
+    return {cell.right() - 1, cell.top() + 2};
+}
+
+TEST(GridColumn, ParsesFieldAndWidth)
+{
+    const auto columns = grid::GridColumn::parseList({"LDLP_NO:76", "CMNAME", " QNT : 67 ", "AMT:x", "SB:0"});
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_EQ(columns[0].fieldName, QStringLiteral("LDLP_NO"));
+    EXPECT_EQ(columns[0].width, 76);
+    EXPECT_EQ(columns[1].width, std::nullopt);
+    EXPECT_EQ(columns[2].fieldName, QStringLiteral("QNT"));
+    EXPECT_EQ(columns[2].width, 67);
+    EXPECT_EQ(columns[3].width, std::nullopt);
+    EXPECT_EQ(columns[4].width, std::nullopt);
+}
+
+TEST_F(GridTest, ClosedQueryShowsTheTitlesAndOneBlankRowAndRefusesTyping)
+{
+    path = drives.writePurchase(purchaseRows());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    grid->setFocus();
+    settle();
+
+    EXPECT_EQ(grid->columnCount(), 6);
+    const int widths[] = {76, 79, 64, 64, 64, 68};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(grid->columnWidth(i), widths[i]) << i;
+    // One blank row, then the empty area below it.
+    EXPECT_EQ(pixel(grid, cellCorner(grid, 1, 1)), role(grid, QPalette::Base));
+    EXPECT_EQ(pixel(grid, QPoint(grid->cellRect(1, 1).left() + 1, grid->cellRect(0, 1).bottom() + 1)),
+              role(grid, QPalette::Mid)); // the blank row's line
+
+    keys("<Down><Ins><C-Del><F2><Tab>");
+    EXPECT_FALSE(editorOpen());
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(grid->currentColumn(), 0);
+    keys("<Enter>");
+    EXPECT_EQ(editorText(), QString());
+    keys("x5");
+    EXPECT_EQ(editorText(), QString());
+    keys("<Esc>7");
+    EXPECT_EQ(editorText(), QString());
+    EXPECT_FALSE(query.active());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GridTest, TypingIntoAnEmptyQueryInsertsARow)
+{
+    openOn({});
+    EXPECT_EQ(query.recordCount(), 0);
+    keys("L9");
+    EXPECT_EQ(query.state(), db::QueryState::Insert);
+    EXPECT_EQ(query.recordCount(), 1);
+    keys("<Up>");
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+    EXPECT_EQ(file(), std::vector<std::string>{"L9|||-|-"});
+}
+
+TEST_F(GridTest, DownOnAnEmptyQueryAddsNothing)
+{
+    openOn({});
+    keys("<Down><Tab><Tab><Tab><Tab><Tab><Tab>");
+    EXPECT_EQ(query.recordCount(), 0);
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+}
+
+TEST_F(GridTest, FocusLeavingDropsAnUnchangedNewRow)
+{
+    openOn(purchaseRows());
+    keys("<C-End><Down>");
+    ASSERT_EQ(query.state(), db::QueryState::Insert);
+    focusElsewhere();
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(query.currentRow(), 2);
+}
+
+TEST_F(GridTest, FocusLeavingKeepsANewRowWithTyping)
+{
+    openOn(purchaseRows());
+    keys("<C-End><Down>LD9");
+    focusElsewhere();
+    EXPECT_EQ(query.state(), db::QueryState::Insert);
+    EXPECT_EQ(cell("LDLP_NO"), "LD9");
+    EXPECT_FALSE(editorOpen());
+}
+
+TEST_F(GridTest, FocusLeavingStoresTheTypingWithoutWriting)
+{
+    openOn(purchaseRows());
+    keys("<Right><Right>X");
+    focusElsewhere();
+    EXPECT_EQ(query.state(), db::QueryState::Edit);
+    EXPECT_EQ(cell("CMNAME"), "X");
+    EXPECT_FALSE(editorOpen());
+    EXPECT_EQ(file(), fileRows(path)); // read twice: nothing pending on disk
+    EXPECT_EQ(file()[0], "LD001|钢管|吨|1.500|300.75");
+
+    // A command closing the query drops it; nothing is written.
+    query.close();
+    EXPECT_EQ(file()[0], "LD001|钢管|吨|1.500|300.75");
+}
+
+TEST_F(GridTest, ARowLeftByTheFocusIsWrittenByALaterMove)
+{
+    openOn(purchaseRows());
+    keys("<Right><Right>X");
+    focusElsewhere();
+    grid->setFocus(Qt::MouseFocusReason);
+    keys("<Down>");
+    EXPECT_EQ(file()[0], "LD001|X|吨|1.500|300.75");
+}
+
+TEST_F(GridTest, RefusedConversionOnFocusLossBringsTheFocusBack)
+{
+    openOn(purchaseRows());
+    keys("<Right>abc");
+    focusElsewhere();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], QStringLiteral("'abc' is not a valid date."));
+    EXPECT_EQ(editorText(), QStringLiteral("abc"));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+    EXPECT_EQ(query.state(), db::QueryState::Edit);
+}
+
+TEST_F(GridTest, ClickOnAnotherRowWritesTheRow)
+{
+    openOn(purchaseRows());
+    keys("<Right><Right>X");
+    click(2, 0);
+    EXPECT_EQ(query.currentRow(), 2);
+    EXPECT_EQ(grid->currentColumn(), 0);
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+    EXPECT_EQ(file()[0], "LD001|X|吨|1.500|300.75");
+}
+
+TEST_F(GridTest, ClickOnTheCurrentCellOpensTheEditor)
+{
+    openOn(purchaseRows());
+    click(1, 0);
+    EXPECT_FALSE(editorOpen());
+    click(1, 0);
+    EXPECT_EQ(editorText(), QStringLiteral("LD002"));
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+}
+
+TEST_F(GridTest, ClickBelowTheLastRowChangesNothing)
+{
+    openOn(purchaseRows());
+    click(5, 3);
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_EQ(grid->currentColumn(), 0);
+}
+
+TEST_F(GridTest, AWalkOfTheQueryMovesTheGridAndFinishesItsRow)
+{
+    openOn(purchaseRows());
+    keys("<Right><Right>X");
+    ASSERT_TRUE(editorOpen());
+    query.next(); // the batch list's fill, a report's preparation
+    EXPECT_EQ(query.currentRow(), 1);
+    EXPECT_FALSE(editorOpen());
+    EXPECT_EQ(file()[0], "LD001|X|吨|1.500|300.75");
+    keys("<Up>");
+    EXPECT_EQ(query.currentRow(), 0);
+}
+
+TEST_F(GridTest, ShownRowsMoveOnlyAsFarAsNeeded)
+{
+    openOn(manyRows(100));
+    const int full = grid->visibleRowCount();
+    ASSERT_GT(full, 3);
+    ASSERT_LT(full, 100);
+
+    keys("<C-End>");
+    EXPECT_EQ(query.currentRow(), 99);
+    EXPECT_EQ(grid->topRow(), 100 - full);
+    for (int i = 0; i < full - 1; ++i)
+        keys("<Up>");
+    EXPECT_EQ(grid->topRow(), 100 - full);
+    keys("<Up>");
+    EXPECT_EQ(grid->topRow(), 99 - full);
+
+    keys("<C-Home>");
+    EXPECT_EQ(grid->topRow(), 0);
+    for (int i = 0; i < full - 1; ++i)
+        keys("<Down>");
+    EXPECT_EQ(grid->topRow(), 0);
+    keys("<Down>");
+    EXPECT_EQ(grid->topRow(), 1);
+    keys("<PgDn>");
+    EXPECT_EQ(query.currentRow(), 2 * full);
+    EXPECT_EQ(grid->topRow(), full + 1);
+}
+
+TEST_F(GridTest, AReopenedQueryShowsItsFirstRows)
+{
+    openOn(manyRows(100));
+    query.last();
+    EXPECT_EQ(grid->topRow(), 100 - grid->visibleRowCount());
+    query.close();
+    query.open();
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_EQ(grid->topRow(), 0);
+}
+
+TEST_F(GridTest, AWalkToTheEndShowsTheLastRowsOnceTheGridIsSized)
+{
+    // The start-up walk runs before the window has its size.
+    path = drives.writePurchase(manyRows(50));
+    query.setSql("select * from sb_tsjh");
+    query.open();
+    while (!query.eof())
+        query.next();
+    window->show();
+    settle();
+    EXPECT_EQ(query.currentRow(), 49);
+    EXPECT_EQ(grid->topRow(), 50 - grid->visibleRowCount());
+}
+
+TEST_F(GridTest, TheScrollBarRangeIsTheRowCount)
+{
+    openOn(manyRows(100));
+    QScrollBar* bar = grid->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() - bar->minimum() + 1, 100);
+    bar->setValue(60);
+    EXPECT_EQ(query.currentRow(), 60);
+    keys("<C-Home>");
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(GridTest, StoredColumnsStayForAnAggregateResult)
+{
+    openOn(purchaseRows());
+    query.setSql("select sum(AMT) as Thj from sb_tsjh");
+    query.open();
+    ASSERT_TRUE(query.active());
+    EXPECT_EQ(grid->columnCount(), 6);
+    const int widths[] = {76, 79, 64, 64, 64, 68};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(grid->columnWidth(i), widths[i]) << i;
+    // Nothing of it can be changed, added or deleted.
+    keys("5<Ins><C-Del><Down><F2>x");
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+    EXPECT_EQ(query.recordCount(), 1);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GridTest, DefaultWidthsComeFromTheFontsDigitWidth)
+{
+    openOn(purchaseRows());
+    const QFontMetrics metrics(grid->font());
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    // CMNAME (20), CMUNIT (8), QNT (10) digit widths plus a small margin, at least their titles.
+    EXPECT_GE(grid->columnWidth(2), 20 * digit);
+    EXPECT_LE(grid->columnWidth(2), 20 * digit + 8);
+    EXPECT_GE(grid->columnWidth(3), std::max(8 * digit, metrics.horizontalAdvance(QStringLiteral("CMUNIT"))));
+    EXPECT_LE(grid->columnWidth(3), std::max(8 * digit, metrics.horizontalAdvance(QStringLiteral("CMUNIT"))) + 8);
+    EXPECT_GE(grid->columnWidth(4), 10 * digit);
+    EXPECT_EQ(grid->columnWidth(0), 76);
+}
+
+TEST_F(GridTest, TheColumnListIsNeverTakenFromTheQuery)
+{
+    grid->setColumns({"LDLP_NO", "NOSUCH:90", "QNT"});
+    openOn(purchaseRows());
+    EXPECT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->columnWidth(1), 90);
+    grid->setColumns({"LDLP_NO", "NOSUCH", "QNT"});
+    EXPECT_EQ(grid->columnWidth(1), 64);
+    keys("<Right>5");
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+}
+
+TEST_F(GridTest, DraggingTitlesResizesAndMovesColumns)
+{
+    openOn(purchaseRows());
+    const int y = grid->cellRect(-1, 0).center().y();
+    const int edge = grid->cellRect(-1, 0).right() + 1;
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(grid->viewport(), QPoint(edge + 30, y));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, y));
+    EXPECT_EQ(grid->columnWidth(0), 106);
+
+    // LDLP_NO's title dropped between CMNAME and CMUNIT.
+    const QPoint from = grid->cellRect(-1, 0).center();
+    const QPoint to(grid->cellRect(-1, 3).left() + 1, y);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid->viewport(), QPoint(from.x() + 20, y));
+    QTest::mouseMove(grid->viewport(), to);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    QStringList order;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        order << grid->columnField(i);
+    EXPECT_EQ(order, QStringList({"KPDATE", "CMNAME", "LDLP_NO", "CMUNIT", "QNT", "AMT"}));
+    EXPECT_EQ(grid->currentColumn(), 2); // the current cell went with its field
+    EXPECT_EQ(grid->columnWidth(2), 106);
+
+    // Both last until the window closes, whatever the query does.
+    query.close();
+    query.open();
+    EXPECT_EQ(grid->columnField(2), QStringLiteral("LDLP_NO"));
+    EXPECT_EQ(grid->columnWidth(2), 106);
+    EXPECT_EQ(grid->columns(), QStringList({"LDLP_NO:76", "KPDATE:79", "CMNAME", "CMUNIT", "QNT", "AMT:68"}));
+}
+
+TEST_F(GridTest, TitleRowTakesTheFixedColour)
+{
+    grid->setFixedColor(QColor(212, 208, 200));
+    openOn(purchaseRows());
+    EXPECT_EQ(pixel(grid, cellCorner(grid, -1, 2)), qRgb(212, 208, 200));
+}
+
+TEST_F(GridTest, TheCurrentCellIsHighlightedOnlyWithTheFocus)
+{
+    openOn(purchaseRows());
+    keys("<Down><Right>");
+    const QPoint at = cellCorner(grid, 1, 1);
+    EXPECT_EQ(pixel(grid, at), role(grid, QPalette::Highlight));
+    focusElsewhere();
+    EXPECT_EQ(pixel(grid, at), role(grid, QPalette::Base));
+}
+
+} // namespace
+} // namespace gridtest
