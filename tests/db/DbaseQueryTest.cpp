@@ -317,9 +317,17 @@ TEST_F(DbaseQuery, RefusedPostLeavesTheFileAndKeepsTheTypedValues)
     purchase.edit();
     purchase.fieldByName("CMNAME").setAsText("new name");
     purchase.fieldByName("QNT").setAsText("1E20"); // does not fit N(12,3)
-    const std::string message = errorOf([&] { purchase.post(); });
-    EXPECT_FALSE(message.empty());
-    EXPECT_NE(message.back(), '.');
+    // The codec's own refusal passes unchanged.
+    std::string refusal;
+    try {
+        auto table = dbase::DbfTable::open(purchaseFile);
+        std::vector<std::uint8_t> record(table->recordLength(), ' ');
+        table->encode(static_cast<std::size_t>(table->fieldIndex("QNT")), dbase::DbfValue{1e20}, record.data());
+    } catch (const std::exception& e) {
+        refusal = e.what();
+    }
+    ASSERT_FALSE(refusal.empty());
+    EXPECT_EQ(errorOf([&] { purchase.post(); }), refusal);
     EXPECT_EQ(purchase.state(), QueryState::Edit);
     EXPECT_EQ(text(purchase, "QNT"), "1E20");
     EXPECT_EQ(text(purchase, "CMNAME"), "new name");
