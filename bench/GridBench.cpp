@@ -1,0 +1,134 @@
+// The grid over a large purchase query, offscreen: the time to open the query and show it, to
+// jump to its end (Ctrl+End), to page and to type into a cell. The grid draws only its shown rows,
+// so everything after the open should stay flat in the number of rows.
+
+#include "Benchmark.h"
+
+#include "db/Connection.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "dbase/DriveMap.h"
+#include "grid/DbGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const char* const kConnection =
+    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
+
+// D:\date leads to the benchmark's folder through a drive map of its own.
+class DriveMapToFolder {
+public:
+    explicit DriveMapToFolder(const std::string& folder)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-gridbench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a drive map in " + pattern);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/d");
+        std::filesystem::create_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
+        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
+            saved_ = old;
+        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
+    }
+    ~DriveMapToFolder()
+    {
+        if (saved_)
+            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
+        else
+            ::unsetenv("QUILLMERE_DRIVES");
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+    std::optional<std::string> saved_;
+};
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quillmere-bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+// Runs the step, then paints the grid as the screen would, and returns the seconds it took.
+template <class Step>
+double timed(grid::DbGrid& grid, Step step)
+{
+    const double start = bench::now();
+    step();
+    QCoreApplication::processEvents();
+    grid.viewport()->repaint();
+    return bench::now() - start;
+}
+
+} // namespace
+
+QUILLMERE_BENCHMARK(grid_large_query)
+{
+    if (dbase::DriveMap::findTable(context.folder, "sb_tsjh").empty())
+        throw std::runtime_error("no sb_tsjh.dbf in " + context.folder +
+                                 " (write it with: quillmere-sample FOLDER --rows 1000000)");
+    ensureApplication();
+    DriveMapToFolder drives(context.folder);
+
+    db::Connection connection("ADOConnection1");
+    connection.setConnectionString(kConnection);
+    connection.setLoginPrompt(false);
+    db::Query query("ADOQuery1", &connection);
+    query.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
+    query.addDateField("ADOQuery1KPDATE", "KPDATE");
+    query.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
+    query.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
+    query.addFloatField("ADOQuery1QNT", "QNT");
+    query.addFloatField("ADOQuery1AMT", "AMT");
+    db::DataSource source("DataSource1", &query);
+    connection.open();
+    query.setSql("select * from sb_tsjh");
+
+    {
+        grid::DbGrid grid;
+        grid.setColumns({"LDLP_NO:76", "KPDATE:79", "CMNAME", "CMUNIT", "QNT", "AMT:68"});
+        grid.setDataSource(&source);
+        grid.resize(520, 240);
+        grid.show();
+        QCoreApplication::processEvents();
+
+        const double open = timed(grid, [&] { query.open(); });
+        grid.setFocus();
+        const double end = timed(grid, [&] { QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier); });
+        const double home = timed(grid, [&] { QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier); });
+        double page = 0;
+        for (int i = 0; i < 100; ++i)
+            page += timed(grid, [&] { QTest::keyClick(&grid, Qt::Key_PageDown); });
+        const double bar = timed(grid, [&] { grid.verticalScrollBar()->setValue(query.recordCount() / 2); });
+        const double key = timed(grid, [&] { QTest::keyClick(&grid, Qt::Key_F2); });
+        const double escape = timed(grid, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+
+        bench::report("grid_rows", query.recordCount(), "rows");
+        bench::report("grid_open_and_show_time", open, "s");
+        bench::report("grid_ctrl_end_time", end * 1e3, "ms");
+        bench::report("grid_ctrl_home_time", home * 1e3, "ms");
+        bench::report("grid_page_down_time", page / 100 * 1e3, "ms");
+        bench::report("grid_scroll_bar_to_middle_time", bar * 1e3, "ms");
+        bench::report("grid_key_in_cell_time", key * 1e3, "ms");
+        bench::report("grid_escape_time", escape * 1e3, "ms");
+    }
+    query.close();
+}
