@@ -4,7 +4,8 @@ D:YYYY-MM-DD, B:True/False.
 
   dbf_crosscheck.py check MODULE          exit 0 when MODULE imports, 3 when it does not
   dbf_crosscheck.py write TABLE SPECFILE  write TABLE with python3-dbf (cp936); SPECFILE holds the
-                                          field list ("NAME C(10); QNT N(12,3)"), then the rows
+                                          field list ("NAME C(10); QNT N(12,3)"), then the rows;
+                                          a line "#DELETE n" marks record n (from 0) deleted
   dbf_crosscheck.py read TABLE            print every record that python3-dbfread reads
 """
 import datetime
@@ -53,7 +54,9 @@ def main():
         table = dbf.Table(sys.argv[2], lines[0], codepage='cp936', dbf_type='db3')
         table.open(mode=dbf.READ_WRITE)
         for line in lines[1:]:
-            if line:
+            if line.startswith('#DELETE '):
+                dbf.delete(table[int(line[8:])])
+            elif line:
                 table.append(tuple(parse(v) for v in line.split('\t')))
         table.close()
         return
