@@ -510,6 +510,8 @@ void DbfTable::encode(std::size_t field, const DbfValue& value, std::uint8_t* re
         break;
     }
     case 'D': {
+        if (f.length < 8)
+            throw DbaseError("Field " + name() + " is too short to hold a date (" + fieldSpec(f) + ")");
         if (const auto* dt = std::get_if<DbfDate>(&value)) {
             if (!validDate(dt->year, dt->month, dt->day))
                 throw DbaseError("Field " + name() + " cannot hold the date " + std::to_string(dt->year) + "-" +

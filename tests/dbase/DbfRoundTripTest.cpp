@@ -185,6 +185,23 @@ TEST_F(DbfRoundTrip, ALongTextMessageNamesTheField)
     }
 }
 
+TEST_F(DbfRoundTrip, AForeignDateFieldTooShortForADateIsNeverWritten)
+{
+    const std::string p = path("shortdate.dbf");
+    dbftest::DbfBytes b;
+    b.fields = {{"DAY", 'D', 6}, {"K", 'C', 2}};
+    b.records = {" 030507ab"};
+    b.write(p);
+    const std::string before = readFile(p);
+    auto table = DbfTable::open(p);
+    auto w = table->beginWrite();
+    EXPECT_THROW(w->update(1, {{0, DbfDate{2003, 5, 7}}}), DbaseError);
+    EXPECT_THROW(w->update(1, {{0, Null}}), DbaseError);
+    w.reset();
+    EXPECT_EQ(readFile(p), before);
+    EXPECT_EQ(readRows(p)[0], (std::vector<DbfValue>{Null, std::string("ab")}));
+}
+
 TEST_F(DbfRoundTrip, AnUpdateRewritesOnlyTheBytesOfTheChangedFields)
 {
     // An unreadable date and a memo reference must survive a change of the other fields.
