@@ -477,3 +477,30 @@ TEST_F(Editing, DataSourcesHearOfStateRowAndValueChanges)
 }
 
 } // namespace
+
+namespace {
+
+using Lifetime = dbtest::MemoryFixture;
+
+// Components go in any order without leaving a pointer to a freed one behind.
+TEST_F(Lifetime, FreedQueryAndConnectionLeaveNoDanglingLinks)
+{
+    purchaseRows({purchase("K1", 1)});
+    auto conn = std::make_unique<db::Connection>("C");
+    conn->setConnectionString("x");
+    auto q = std::make_unique<db::Query>("Q", conn.get());
+    q->addStringField("QLDLP_NO", "LDLP_NO", 10);
+    db::DataSource s("S", q.get());
+    s.addListener(&log);
+    q->setSql("select * from sb_tsjh");
+    q->open();
+    conn.reset(); // closes the query first
+    EXPECT_FALSE(q->active());
+    EXPECT_EQ(q->connection(), nullptr);
+    EXPECT_EQ(errorOf([&] { q->open(); }), "Q: Missing Connection or ConnectionString");
+    q.reset();
+    EXPECT_EQ(s.dataSet(), nullptr);
+    s.removeListener(&log);
+}
+
+} // namespace
