@@ -24,7 +24,7 @@ void CellEditor::load(const QString& text)
 }
 
 template <class Deliver>
-void CellEditor::offerChange(Deliver deliver)
+void CellEditor::offerChange(Deliver deliver, bool typed)
 {
     const QString before = text();
     const int cursor = cursorPosition();
@@ -32,7 +32,8 @@ void CellEditor::offerChange(Deliver deliver)
     const int selectionLength = selectionEnd() - selectionStart;
 
     deliver();
-    if (text() == before)
+    // A typed character is a change even when it replaces a selection with the same text.
+    if (text() == before && !typed)
         return;
 
     // Take the change back until the host has agreed to it.
@@ -65,7 +66,7 @@ void CellEditor::keyPressEvent(QKeyEvent* event)
             }
         }
     }
-    offerChange([&] { QLineEdit::keyPressEvent(event); });
+    offerChange([&] { QLineEdit::keyPressEvent(event); }, character);
     // Keys the editor has no use for stay with it: they do not reach the grid twice.
     event->accept();
 }
@@ -79,7 +80,7 @@ void CellEditor::inputMethodEvent(QInputMethodEvent* event)
             return;
         }
     }
-    offerChange([&] { QLineEdit::inputMethodEvent(event); });
+    offerChange([&] { QLineEdit::inputMethodEvent(event); }, !event->commitString().isEmpty());
 }
 
 void CellEditor::focusOutEvent(QFocusEvent* event)

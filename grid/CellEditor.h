@@ -35,7 +35,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    template <class Deliver> void offerChange(Deliver deliver);
+    template <class Deliver> void offerChange(Deliver deliver, bool typed);
 
     Host& host_;
     bool changed_ = false;

@@ -530,13 +530,9 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host {
             return;
         closeEditor();
         Busy guard(*this);
-        if (q->state() == db::QueryState::Insert) {
-            q->cancel(); // an unwritten new row only goes away
-        } else {
-            if (q->state() == db::QueryState::Edit)
-                q->cancel(); // its unwritten changes go with it
-            q->remove();
-        }
+        // An unwritten new row only goes away; an edited row's unwritten changes go with it, or
+        // stay with the row when the deletion is refused.
+        q->remove();
         followCurrentRow();
     }
 

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Grid, GridKeysTest, ::testing::Values(
             .file = baselineWith(0, "LD001|X|吨|1.500|300.75")},
     KeyCase{.name = "F2KeepsTheTextToAddTo", .column = 2, .script = "<F2><End>X<Down>", .current = 1,
             .file = baselineWith(0, "LD001|钢管X|吨|1.500|300.75")},
+    KeyCase{.name = "TypingTheSameTextIsAChange", .row = 1, .column = 4, .script = "2<Esc>", .state = 'E',
+            .current = 1},
     KeyCase{.name = "OpeningTheEditorChangesNothing", .column = 2, .script = "<F2>", .editor = "钢管"},
     KeyCase{.name = "TabStoresAndWritesOnTheNextRow", .column = 4, .script = "7<Tab>8<Tab>", .current = 1, .col = 0,
             .file = baselineWith(0, "LD001|钢管|吨|7.000|8.00")},

@@ -345,6 +345,24 @@ TEST_F(GridTest, DraggingTitlesResizesAndMovesColumns)
     EXPECT_EQ(grid->columns(), QStringList({"LDLP_NO:76", "KPDATE:79", "CMNAME", "CMUNIT", "QNT", "AMT:68"}));
 }
 
+TEST_F(GridTest, RefusedDeleteKeepsTheRow)
+{
+    openOn(purchaseRows());
+    keys("<Down><Right><Right>X<Enter>");
+    // Someone else changes the row behind the grid's back.
+    auto changed = purchaseRows();
+    changed[1][4] = 3.0;
+    drives.writePurchase(changed);
+    keys("<C-Del>");
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(query.currentRow(), 1);
+    EXPECT_EQ(query.state(), db::QueryState::Edit);
+    EXPECT_EQ(cell("CMNAME"), "X");
+    EXPECT_EQ(file().size(), 3u);
+}
+
 TEST_F(GridTest, TitleRowTakesTheFixedColour)
 {
     grid->setFixedColor(QColor(212, 208, 200));
