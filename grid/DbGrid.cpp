@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -1057,6 +1058,18 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
 {
     if (!d->gridKey(event))
         event->ignore();
+}
+
+void DbGrid::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text composed by an input method is typing like any other: it opens the editor.
+    if (event->commitString().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    d->openEditor();
+    if (d->editorOpen)
+        QCoreApplication::sendEvent(d->editor, event);
 }
 
 void DbGrid::mousePressEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
@@ -93,6 +94,19 @@ TEST_F(GridTest, TypingIntoAnEmptyQueryInsertsARow)
     keys("<Up>");
     EXPECT_EQ(query.state(), db::QueryState::Browse);
     EXPECT_EQ(file(), std::vector<std::string>{"L9|||-|-"});
+}
+
+TEST_F(GridTest, InputMethodTextGoesIntoTheCell)
+{
+    openOn(purchaseRows());
+    keys("<Right><Right>");
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("铁丝"));
+    QCoreApplication::sendEvent(grid, &composed);
+    EXPECT_EQ(editorText(), QStringLiteral("铁丝"));
+    EXPECT_EQ(query.state(), db::QueryState::Edit);
+    keys("<Down>");
+    EXPECT_EQ(file()[0], "LD001|铁丝|吨|1.500|300.75");
 }
 
 TEST_F(GridTest, DownOnAnEmptyQueryAddsNothing)
