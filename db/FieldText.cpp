@@ -181,14 +181,12 @@ bool FieldText::parseFloat(std::string_view text, std::string_view sep, double& 
     }
     if (i != s.size())
         return false;
-    if (plain.front() == '.')
-        plain.insert(plain.begin(), '0');
+    // from_chars reads the plain form whatever the C locale is.
     const char* b = plain.data();
-    if (*b == '-' && b[1] == '.')
-        plain.insert(1, 1, '0'), b = plain.data();
+    const char* e = b + plain.size();
     double v = 0;
-    auto res = std::from_chars(b, b + plain.size(), v);
-    if (res.ec != std::errc() || res.ptr != b + plain.size())
+    auto res = std::from_chars(b, e, v);
+    if (res.ec != std::errc() || res.ptr != e)
         return false;
     out = v;
     return true;
