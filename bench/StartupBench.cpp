@@ -1,87 +1,116 @@
-// Start-up to a shown window over the tables in FOLDER (write them with
-// quillmere-sample FOLDER --rows N), offscreen: the window built (the connection, the purchase
-// query, FormCreate's walk over the sales rows), then shown and painted once, then freed.
+// Start-up to a shown window over the tables of the folder, offscreen: the window built (the
+// connection, the purchase query opened, FormCreate's walk over every sales row filling the
+// batch list), then shown and painted once, then freed as on the way out.
+
+#include "Benchmark.h"
+
 #include "app/ErrorBox.h"
 #include "db/Query.h"
 #include "main/TForm1.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QWindow>
 
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
-long peakKilobytes()
+// D:\date leads to the benchmark's folder through a drive map of its own.
+class StartupDriveMap {
+public:
+    explicit StartupDriveMap(const std::string& folder)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-startbench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a drive map in " + pattern);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/d");
+        std::filesystem::create_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
+        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
+            saved_ = old;
+        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
+    }
+    ~StartupDriveMap()
+    {
+        if (saved_)
+            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
+        else
+            ::unsetenv("QUILLMERE_DRIVES");
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+    std::optional<std::string> saved_;
+};
+
+void ensureStartupApplication()
+{
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quillmere-bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+double peakMegabytes()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// A drive map in a temporary directory whose D:\date is the given folder.
-std::filesystem::path driveMapFor(const std::filesystem::path& folder)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary drive map");
-    const std::filesystem::path root = pattern;
-    std::filesystem::create_directories(root / "d");
-    std::filesystem::create_directory_symlink(std::filesystem::absolute(folder), root / "d" / "date");
-    ::setenv("QUILLMERE_DRIVES", root.c_str(), 1);
-    return root;
+    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+QUILLMERE_BENCHMARK(window_startup)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER   (a folder with sb_tsjh.dbf and sb_tssb.dbf)\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::filesystem::path root = driveMapFor(argv[1]);
-    QApplication application(argc, argv);
-
-    int boxes = 0;
-    app::ErrorBox::setPresenter([&boxes](const QString&, const QString& text, QMessageBox::Icon) {
-        ++boxes;
-        std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
+    ensureStartupApplication();
+    const StartupDriveMap drives(context.folder);
+    std::string firstError;
+    app::ErrorBox::setPresenter([&firstError](const QString&, const QString& text, QMessageBox::Icon) {
+        if (firstError.empty())
+            firstError = text.toStdString();
     });
 
-    const long before = peakKilobytes();
-    QElapsedTimer clock;
-    clock.start();
+    const double before = peakMegabytes();
+    const double start = bench::now();
     auto form = std::make_unique<TForm1>();
-    const qint64 built = clock.elapsed();
+    const double built = bench::now();
     form->show();
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
-        QApplication::processEvents();
+        QCoreApplication::processEvents();
     form->repaint();
-    const qint64 shown = clock.elapsed();
-    const long peak = peakKilobytes();
+    const double shown = bench::now();
+    const double peak = peakMegabytes();
 
-    std::printf("startup: %d purchase rows, %d sales rows, %d list entries, %d error boxes\n",
-                form->ADOQuery1->recordCount(), form->ADOQuery2->recordCount(), form->ComboBox1->count(), boxes);
-    std::printf("startup: window built in %lld ms, shown in %lld ms\n", static_cast<long long>(built),
-                static_cast<long long>(shown));
-
-    clock.restart();
+    const int purchaseRows = form->ADOQuery1->recordCount();
+    const int salesRows = form->ADOQuery2->recordCount();
+    const int entries = form->ComboBox1->count();
+    const double freeStart = bench::now();
     form.reset();
-    std::printf("startup: freed in %lld ms\n", static_cast<long long>(clock.elapsed()));
-    std::printf("startup: peak memory %ld MiB (%ld MiB before the window)\n", peak / 1024, before / 1024);
+    const double freed = bench::now() - freeStart;
+    app::ErrorBox::setPresenter({});
+    if (!firstError.empty())
+        throw std::runtime_error("start-up showed an error: " + firstError);
 
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return boxes == 0 ? 0 : 1;
+    bench::report("startup_purchase_rows", purchaseRows, "rows");
+    bench::report("startup_sales_rows", salesRows, "rows");
+    bench::report("startup_list_entries", entries, "entries");
+    bench::report("startup_window_built", (built - start) * 1000, "ms");
+    bench::report("startup_window_shown", (shown - start) * 1000, "ms");
+    bench::report("startup_window_freed", freed * 1000, "ms");
+    bench::report("startup_peak_memory", peak, "MiB");
+    bench::report("startup_memory_added", peak - before, "MiB");
 }
