@@ -3,9 +3,28 @@
 #include "DbfVirtualTable.h"
 #include "EngineStatement.h"
 
-#include <cstdio>
 
 namespace dbase {
+
+namespace {
+
+// YYYY-MM-DD and a NUL; the codec's dates have four-digit years.
+void isoDate(const DbfDate& d, char* out)
+{
+    auto two = [](int v, char* p) {
+        p[0] = static_cast<char>('0' + v / 10 % 10);
+        p[1] = static_cast<char>('0' + v % 10);
+    };
+    two(d.year / 100, out);
+    two(d.year % 100, out + 2);
+    out[4] = '-';
+    two(d.month, out + 5);
+    out[7] = '-';
+    two(d.day, out + 8);
+    out[10] = '\0';
+}
+
+} // namespace
 
 DbfCursor::DbfCursor(DbfVirtualTable& table) : sqlite3_vtab_cursor{}, table_(table)
 {
@@ -85,7 +104,9 @@ void DbfCursor::column(sqlite3_context* context, int column)
     switch (typeOf_[field]) {
     case 'C':
         dbf_->decodeText(field, record_, text_);
-        sqlite3_result_text(context, text_.data(), static_cast<int>(text_.size()), SQLITE_TRANSIENT);
+        // Decoded text holds no NUL; a length of -1 lets SQLite keep the terminator it copies,
+        // so reading the value back needs no second allocation.
+        sqlite3_result_text(context, text_.c_str(), -1, SQLITE_TRANSIENT);
         return;
     case 'N':
     case 'F': {
@@ -99,9 +120,9 @@ void DbfCursor::column(sqlite3_context* context, int column)
     case 'D': {
         DbfDate d;
         if (dbf_->decodeDate(field, record_, d)) {
-            char buf[16];
-            const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-            sqlite3_result_text(context, buf, n, SQLITE_TRANSIENT);
+            char iso[11];
+            isoDate(d, iso);
+            sqlite3_result_text(context, iso, -1, SQLITE_TRANSIENT);
         } else {
             sqlite3_result_null(context);
         }

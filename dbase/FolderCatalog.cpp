@@ -106,6 +106,15 @@ void FolderCatalog::refresh()
         }
     }
 
+    // A table that a statement dropped is no longer in the schema: create it again below.
+    for (auto it = tables_.begin(); it != tables_.end();) {
+        if (sqlite3_table_column_metadata(db_, "temp", it->second.name.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr) != SQLITE_OK)
+            it = tables_.erase(it);
+        else
+            ++it;
+    }
+
     // Gone or changed: drop. A table that a running statement still reads cannot be dropped
     // yet; it stays until a later refresh.
     for (auto it = tables_.begin(); it != tables_.end();) {

@@ -95,3 +95,14 @@ TEST_F(EngineConnect, FolderIsLookedAtAgainForEachStatement)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineConnect, TableDroppedBySqlComesBackWithTheNextStatement)
+{
+    run("drop table sb_tssb");
+    EXPECT_TRUE(std::filesystem::exists(salesPath)); // the file stays
+    EXPECT_EQ(run("select count(*) from sb_tssb"), (enginetest::Rows{{"2"}}));
+}
+
+} // namespace

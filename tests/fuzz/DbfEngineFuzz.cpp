@@ -23,12 +23,13 @@ const char* const kStatements[] = {
 };
 
 struct Folder {
+    std::string root;
     std::string table;
     std::unique_ptr<dbase::Engine> engine;
 
     Folder()
     {
-        std::string root = (std::filesystem::temp_directory_path() / "quillmere-fuzz-XXXXXX").string();
+        root = (std::filesystem::temp_directory_path() / "quillmere-fuzz-XXXXXX").string();
         if (!::mkdtemp(root.data()))
             std::abort();
         std::filesystem::create_directories(root + "/d/date");
@@ -36,6 +37,13 @@ struct Folder {
         table = root + "/d/date/sb_tsjh.dbf";
         engine = std::make_unique<dbase::Engine>(
             "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date");
+    }
+
+    ~Folder()
+    {
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
     }
 };
 
