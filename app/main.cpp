@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // The window is laid out in pixels and is not scaled with the display's setting.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     app::Application application(argc, argv);
     db::SystemFormatSettings::apply();
 
