@@ -198,6 +198,17 @@ TEST_F(GridTest, ClickOnTheCurrentCellOpensTheEditor)
     EXPECT_EQ(query.state(), db::QueryState::Browse);
 }
 
+TEST_F(GridTest, ClickBelowAnUnchangedInsertedRowLandsOnTheRowClicked)
+{
+    openOn(purchaseRows());
+    keys("<Down><Ins>");
+    ASSERT_EQ(query.recordCount(), 4);
+    click(3, 0); // LD003, below the new row
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(query.state(), db::QueryState::Browse);
+    EXPECT_EQ(cell("LDLP_NO"), "LD003");
+}
+
 TEST_F(GridTest, ClickBelowTheLastRowChangesNothing)
 {
     openOn(purchaseRows());
