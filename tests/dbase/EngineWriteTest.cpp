@@ -179,3 +179,33 @@ TEST_F(EngineRecordWrite, RefusedValueWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineWrite, RecordChangedBeforeTheWriteFailsTheStatement)
+{
+    // Inside a transaction the writes wait for COMMIT; another writer changes a record first.
+    run("begin");
+    run("update sb_tsjh set cmunit = '桶' where ldlp_no = 'K2'");
+    {
+        auto table = dbase::DbfTable::open(purchasePath);
+        auto w = table->beginWrite();
+        w->update(3, {{5, DbfValue{7.0}}});
+        w->commit();
+    }
+    const std::string before = bytesOf(purchasePath);
+    EXPECT_EQ(errorOf([&] { run("commit"); }), Engine::kRowNotLocated);
+    EXPECT_EQ(bytesOf(purchasePath), before); // and the transaction is rolled back
+    EXPECT_EQ(run("select cmunit, amt from sb_tsjh where ldlp_no = 'K2'"), (Rows{{"袋", "7"}}));
+}
+
+TEST_F(EngineWrite, TransactionWritesAtCommitAndRollbackDropsEverything)
+{
+    const std::string before = bytesOf(salesPath);
+    run("begin; delete from sb_tssb; insert into sb_tssb (ldlp_no) values ('N1'); rollback");
+    EXPECT_EQ(bytesOf(salesPath), before);
+    run("begin; update sb_tssb set sb_no = 'S9' where ldlp_no = 'K3'; commit");
+    EXPECT_EQ(records(salesPath)[1].second[6], DbfValue{std::string("S9")});
+}
+
+} // namespace
