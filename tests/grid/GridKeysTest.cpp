@@ -70,19 +70,24 @@ TEST_P(GridKeysTest, LeavesQueryAndFileAsExpected)
     EXPECT_EQ(stateLetter(query.state()), c.state);
     EXPECT_EQ(query.currentRow(), c.current);
     EXPECT_EQ(query.recordCount(), c.count);
-    if (c.col >= 0)
+    if (c.col >= 0) {
         EXPECT_EQ(grid->currentColumn(), c.col);
-    if (c.editor)
+    }
+    if (c.editor) {
         EXPECT_EQ(editorText(), QString::fromUtf8(c.editor));
+    }
     ASSERT_EQ(boxes.size(), c.boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i)
-        if (std::string(c.boxes[i]) != "*")
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (std::string(c.boxes[i]) != "*") {
             EXPECT_EQ(boxes[i], QString::fromUtf8(c.boxes[i]));
+        }
+    }
     for (const auto& [field, text] : c.cells)
         EXPECT_EQ(cell(field), text) << field;
     EXPECT_EQ(int(questions.size()), c.questions);
-    if (c.questions > 0)
+    if (c.questions > 0) {
         EXPECT_EQ(questions[0], QStringLiteral("Confirm/Delete record?"));
+    }
     EXPECT_EQ(file(), c.file);
 }
 
