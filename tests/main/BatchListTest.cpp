@@ -5,6 +5,8 @@
 #include "db/Query.h"
 #include "main/ComboBox.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -57,12 +59,12 @@ TEST_F(MainWindowFixture, AnEmptySalesTableLeavesTheListEmptyWithoutABox)
     EXPECT_TRUE(form->ADOQuery2->active());
 }
 
-// Typing into the edit part, over the entries K1, K2, K1, kb.
+// Typing into the edit part, over the entries K1, K2, K1, kb, 批一.
 class Completion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* entry : {"K1", "K2", "K1", "kb"})
+        for (const char* entry : {"K1", "K2", "K1", "kb", "批一"})
             box.appendEntry(entry);
         box.setEditText("");
     }
@@ -91,6 +93,16 @@ TEST_F(Completion, TheNextCharacterReplacesTheHighlightedRest)
     type("KB");
     EXPECT_EQ(edit().text(), "KB");
     EXPECT_EQ(box.currentIndex(), 3);
+}
+
+TEST_F(Completion, AChineseCharacterMatchesAsAWhole)
+{
+    // A character no key of the test keyboard has, as an input method would send it.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("批"));
+    QApplication::sendEvent(&box, &press);
+    EXPECT_EQ(edit().text(), "批一");
+    EXPECT_EQ(edit().selectedText(), "一");
+    EXPECT_EQ(box.currentIndex(), 4);
 }
 
 TEST_F(Completion, NoMatchEntersTheCharacterAsTyped)
