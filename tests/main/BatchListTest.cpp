@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 const dbase::DbfValue Null{};
@@ -20,6 +22,11 @@ struct ListCase {
     QStringList entries;
     QString edit;
 };
+
+void PrintTo(const ListCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BatchList : public MainWindowFixture, public ::testing::WithParamInterface<ListCase> {};
 
