@@ -90,8 +90,8 @@ TForm1::TForm1(QWidget* parent)
         throw;
     }
     endLoading();
-    if (const Handler onCreate = handlerNamed(property("onCreate").toString()))
-        runHandler(onCreate, this);
+    if (onCreate_)
+        runHandler(onCreate_, this);
 }
 
 TForm1::~TForm1()
@@ -128,25 +128,22 @@ void TForm1::readComponents()
 
         if (kind == QLatin1String("Connection")) {
             auto* connection = new db::Connection(name);
-            connection->beginLoading();
-            connection->setConnectionString(text(object, "ConnectionString"));
-            connection->setLoginPrompt(object.value(QLatin1String("LoginPrompt")).toBool());
-            connection->setStoredConnected(object.value(QLatin1String("Connected")).toBool());
-            connections_[name] = connection;
-            bind(*this, connectionMembers, name, connection);
-            loadSteps_.push_back([connection] { connection->endLoading(); });
             frees_.push_back([this, connection] {
                 for (auto& [queryName, query] : queries_)
-                    if (query && query->connection() == connection)
+                    if (query->connection() == connection)
                         query->setConnection(nullptr);
                 connections_.erase(connection->name());
                 delete connection;
             });
+            connections_[name] = connection;
+            bind(*this, connectionMembers, name, connection);
+            connection->beginLoading();
+            connection->setConnectionString(text(object, "ConnectionString"));
+            connection->setLoginPrompt(object.value(QLatin1String("LoginPrompt")).toBool());
+            connection->setStoredConnected(object.value(QLatin1String("Connected")).toBool());
+            loadSteps_.push_back([connection] { connection->endLoading(); });
         } else if (kind == QLatin1String("DataSource")) {
             auto* source = new db::DataSource(name);
-            dataSources_[name] = source;
-            dataSets_.emplace_back(source, text(object, "DataSet"));
-            bind(*this, dataSourceMembers, name, source);
             frees_.push_back([this, source] {
                 for (grid::DbGrid* grid : Client->findChildren<grid::DbGrid*>())
                     if (grid->dataSource() == source)
@@ -154,8 +151,20 @@ void TForm1::readComponents()
                 dataSources_.erase(source->name());
                 delete source;
             });
+            dataSources_[name] = source;
+            bind(*this, dataSourceMembers, name, source);
+            dataSets_.emplace_back(source, text(object, "DataSet"));
         } else if (kind == QLatin1String("Query")) {
             auto* query = new db::Query(name);
+            frees_.push_back([this, query] {
+                for (auto& [sourceName, source] : dataSources_)
+                    if (source->dataSet() == query)
+                        source->setDataSet(nullptr);
+                queries_.erase(query->name());
+                delete query; // closes: a pending change is dropped
+            });
+            queries_[name] = query;
+            bind(*this, queryMembers, name, query);
             query->beginLoading();
             for (const QJsonValue& fieldValue : object.value(QLatin1String("Fields")).toArray()) {
                 const QJsonObject field = fieldValue.toObject();
@@ -173,17 +182,8 @@ void TForm1::readComponents()
             }
             query->setSql(text(object, "SQL"));
             query->setStoredActive(object.value(QLatin1String("Active")).toBool());
-            queries_[name] = query;
             queryConnections_.emplace_back(query, text(object, "Connection"));
-            bind(*this, queryMembers, name, query);
             loadSteps_.push_back([query] { query->endLoading(); });
-            frees_.push_back([this, query] {
-                for (auto& [sourceName, source] : dataSources_)
-                    if (source && source->dataSet() == query)
-                        source->setDataSet(nullptr);
-                queries_.erase(query->name());
-                delete query; // closes: a pending change is dropped
-            });
         } else {
             throw descriptionError(QStringLiteral("unknown component kind %1").arg(kind));
         }
@@ -213,6 +213,9 @@ void TForm1::resolveReferences()
 
 void TForm1::bindEvents()
 {
+    const QString create = property("onCreate").toString();
+    if (!create.isEmpty() && !(onCreate_ = handlerNamed(create)))
+        throw descriptionError(QStringLiteral("no handler named %1").arg(create));
     for (QAbstractButton* button : Client->findChildren<QAbstractButton*>()) {
         const QString name = button->property("onClick").toString();
         if (name.isEmpty())

@@ -83,6 +83,7 @@ private:
     std::map<std::string, db::DataSource*> dataSources_;
     std::vector<std::pair<db::Query*, std::string>> queryConnections_;
     std::vector<std::pair<db::DataSource*, std::string>> dataSets_;
+    Handler onCreate_ = nullptr;
     bool fitted_ = false;
     bool shownOnce_ = false;
 };
