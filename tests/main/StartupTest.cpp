@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <filesystem>
 
@@ -216,6 +217,19 @@ TEST_F(WindowLayout, TabOrderAndFirstFocus)
 
     form->show();
     EXPECT_EQ(form->focusWidget(), form->BitBtn21);
+
+    // With the keyboard: Tab reaches Button1, then the purchase grid; Shift+Tab from BitBtn21
+    // reaches Edit1.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(QApplication::focusWidget(), form->BitBtn21);
+    QTest::keyClick(form->BitBtn21, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    QTest::keyClick(form->Button1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+    form->BitBtn21->setFocus();
+    QTest::keyClick(form->BitBtn21, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
 }
 
 TEST_F(WindowLayout, ScrollBarsOnlyWhenSmallerThanTheControls)
