@@ -85,6 +85,7 @@ struct StartUp {
     std::unique_ptr<db::Query> purchase;
     std::unique_ptr<db::Query> sales;
     std::uint64_t keys = 0;
+    double openPurchase = 0, openSales = 0, walk = 0; // seconds
 };
 
 void purchaseFields(db::Query& q)
@@ -120,12 +121,17 @@ void startUp(StartUp& s)
     salesFields(*s.sales);
 
     s.connection->open();
+    double t = bench::now();
     s.purchase->setSql("select * from sb_tsjh");
     s.purchase->open();
+    s.openPurchase = bench::now() - t;
+    t = bench::now();
     s.sales->close();
     s.sales->clearSql();
     s.sales->setSql("select * from sb_tssb");
     s.sales->open();
+    s.openSales = bench::now() - t;
+    t = bench::now();
     // The batch list's walk, at its most: compare, append, remember.
     std::string previous, entry;
     while (!s.sales->eof()) {
@@ -135,6 +141,7 @@ void startUp(StartUp& s)
         previous = s.sales->fieldByName("ldlp_no").asText();
         s.sales->next();
     }
+    s.walk = bench::now() - t;
 }
 
 std::size_t heapInUse()
@@ -154,30 +161,35 @@ QUILLMERE_BENCHMARK(db_startup)
                                  " (write them with: quillmere-sample FOLDER --rows 1000000)");
     DriveMapToFolder drives(context.folder);
 
-    // The engine's own time for the two whole-table statements.
-    double engineBest = 1e300;
+    // The engine's own time for the two whole-table statements and the layer's start-up
+    // pattern, taken in turns so that a change of load on the machine hits both alike.
+    double engineBest = 1e300, layerBest = 1e300;
     std::uint64_t engineRows = 0, checksum = 0;
-    for (int i = 0; i < 3; ++i) {
-        dbase::Engine engine(kConnection);
-        std::uint64_t rows = 0;
-        const double start = bench::now();
-        checksum += engineWholeTable(engine, "select * from sb_tsjh", rows);
-        checksum += engineWholeTable(engine, "select * from sb_tssb", rows);
-        engineBest = std::min(engineBest, bench::now() - start);
-        engineRows = rows;
-    }
-
-    // The layer's start-up pattern.
-    double layerBest = 1e300;
+    StartUp phases; // of the best layer run
     std::size_t heldBytes = 0, heapBytes = 0;
     std::uint64_t keys = 0;
     int purchaseRows = 0, salesRows = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
+        {
+            dbase::Engine engine(kConnection);
+            std::uint64_t rows = 0;
+            const double start = bench::now();
+            checksum += engineWholeTable(engine, "select * from sb_tsjh", rows);
+            checksum += engineWholeTable(engine, "select * from sb_tssb", rows);
+            engineBest = std::min(engineBest, bench::now() - start);
+            engineRows = rows;
+        }
         const std::size_t before = heapInUse();
         StartUp s;
         const double start = bench::now();
         startUp(s);
-        layerBest = std::min(layerBest, bench::now() - start);
+        const double took = bench::now() - start;
+        if (took < layerBest) {
+            layerBest = took;
+            phases.openPurchase = s.openPurchase;
+            phases.openSales = s.openSales;
+            phases.walk = s.walk;
+        }
         heapBytes = heapInUse() - before;
         heldBytes = s.purchase->memoryHeld() + s.sales->memoryHeld();
         purchaseRows = s.purchase->recordCount();
@@ -193,6 +205,9 @@ QUILLMERE_BENCHMARK(db_startup)
 
     bench::report("db_engine_two_tables_time", engineBest, "s");
     bench::report("db_startup_time", layerBest, "s");
+    bench::report("db_open_purchase_time", phases.openPurchase, "s");
+    bench::report("db_open_sales_time", phases.openSales, "s");
+    bench::report("db_walk_time", phases.walk, "s");
     bench::report("db_startup_vs_engine", layerBest / engineBest, "x (bar 1.5)");
     bench::report("db_held_bytes_per_row", heldBytes / rows, "bytes");
     bench::report("db_heap_bytes_per_row", heapBytes / rows, "bytes");

@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace db {
 
@@ -33,8 +32,14 @@ bool isoDate(std::string_view s, Date& d)
     if (s.size() < 10 || s[4] != '-' || s[7] != '-')
         return false;
     auto num = [&](std::size_t at, std::size_t n, int& out) {
-        auto r = std::from_chars(s.data() + at, s.data() + at + n, out);
-        return r.ec == std::errc() && r.ptr == s.data() + at + n;
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        out = v;
+        return true;
     };
     return num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day);
 }
@@ -120,34 +125,31 @@ void DbaseProvider::execute(const std::string& text, ResultSink& sink)
     sink.beginResult(columns, table);
     const bool updatable = !table.empty();
     const int n = static_cast<int>(columns.size());
+    std::vector<Cell> cells(columns.size());
     while (stmt->step()) {
-        sink.beginRow(updatable ? stmt->recno() : 0);
         for (int c = 0; c < n; ++c) {
+            Cell& cell = cells[c];
             switch (stmt->type(c)) {
             case SQLITE_NULL:
-                sink.nullCell(c);
+                cell.type = Cell::Null;
                 break;
             case SQLITE_INTEGER:
-                sink.numberCell(c, static_cast<double>(stmt->integer(c)));
+                cell.type = Cell::Number;
+                cell.number = static_cast<double>(stmt->integer(c));
                 break;
             case SQLITE_FLOAT:
-                sink.numberCell(c, stmt->real(c));
+                cell.type = Cell::Number;
+                cell.number = stmt->real(c);
                 break;
-            default: {
-                const std::string_view t = stmt->text(c);
-                Date d;
-                if (kinds[c] == ColumnKind::Date) {
-                    if (isoDate(t, d))
-                        sink.dateCell(c, d);
-                    else
-                        sink.nullCell(c);
-                } else {
-                    sink.textCell(c, t);
-                }
-            }
+            default:
+                cell.text = stmt->text(c);
+                if (kinds[c] != ColumnKind::Date)
+                    cell.type = Cell::Text;
+                else
+                    cell.type = isoDate(cell.text, cell.date) ? Cell::Date : Cell::Null;
             }
         }
-        sink.endRow();
+        sink.row(updatable ? stmt->recno() : 0, cells.data());
     }
 }
 

@@ -24,21 +24,24 @@ struct ProviderColumn {
     int size = 0;        // text width in bytes, when known
 };
 
-// Receives one result as the provider streams it: the columns, then every row cell by cell.
-// Each row gets exactly one cell call per column, in column order. Cells are views that live
-// only for the call, so no per-cell objects are made.
+// One value of a row as the provider delivers it. Text is a view that lives only for the call,
+// so no per-cell objects are made.
+struct Cell {
+    enum Type : std::uint8_t { Null, Text, Number, Date } type = Null;
+    std::string_view text;   // Text (UTF-8)
+    double number = 0;       // Number
+    db::Date date;           // Date
+};
+
+// Receives one result as the provider streams it: the columns, then the rows one call each.
 class ResultSink {
 public:
     virtual ~ResultSink() = default;
     // updatableTable: the table rows can be written back to; empty when the result is not
     // updatable. No columns: the text gave no result set.
     virtual void beginResult(const std::vector<ProviderColumn>& columns, const std::string& updatableTable) = 0;
-    virtual void beginRow(std::uint32_t recno) = 0;
-    virtual void nullCell(int column) = 0;
-    virtual void textCell(int column, std::string_view utf8) = 0;
-    virtual void numberCell(int column, double value) = 0;
-    virtual void dateCell(int column, Date value) = 0;
-    virtual void endRow() = 0;
+    // One cell per column, in column order; recno is the row's record in the updatable table.
+    virtual void row(std::uint32_t recno, const Cell* cells) = 0;
 };
 
 // What the data-access layer needs of a data source. Failures are thrown as exceptions other

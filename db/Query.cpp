@@ -191,7 +191,6 @@ void Query::Impl::beginResult(const std::vector<ProviderColumn>& columns, const 
     pending.hasColumns = !columns.empty();
     if (columns.empty())
         return;
-    pending.map.assign(columns.size(), -1);
     pending.table = updatableTable;
     const bool anyTableColumn = std::any_of(columns.begin(), columns.end(),
                                             [](const ProviderColumn& c) { return !c.table.empty(); });
@@ -213,7 +212,7 @@ void Query::Impl::beginResult(const std::vector<ProviderColumn>& columns, const 
                 f = std::make_unique<FloatField>(q, "", col.name);
                 kind = col.kind == ColumnKind::Other ? RowStore::Kind::Any : RowStore::Kind::Float;
             }
-            pending.map[c] = static_cast<int>(c);
+            pending.source.push_back(static_cast<int>(c));
             pending.offered.push_back(f.get());
             pending.origin.push_back(col.origin);
             pending.own.push_back(std::move(f));
@@ -232,10 +231,7 @@ void Query::Impl::beginResult(const std::vector<ProviderColumn>& columns, const 
             if (!kindFits(f->kind(), columns[found].kind))
                 fail("Type mismatch for field '" + f->fieldName() + "', expecting: " + Field::kindName(f->kind())
                      + " actual: " + columnKindName(columns[found].kind));
-            if (pending.map[found] >= 0)
-                pending.copies.emplace_back(pending.map[found], static_cast<int>(pending.offered.size()));
-            else
-                pending.map[found] = static_cast<int>(pending.offered.size());
+            pending.source.push_back(found);
             pending.offered.push_back(f.get());
             pending.origin.push_back(columns[found].origin);
             kinds.push_back(storeKind(f->kind()));
@@ -244,38 +240,9 @@ void Query::Impl::beginResult(const std::vector<ProviderColumn>& columns, const 
     store.reset(kinds);
 }
 
-void Query::Impl::beginRow(std::uint32_t recno)
+void Query::Impl::row(std::uint32_t recno, const Cell* cells)
 {
-    pending.slot = store.addSlot(recno);
-}
-
-void Query::Impl::nullCell(int) {}
-
-void Query::Impl::endRow()
-{
-    for (const auto& [from, to] : pending.copies)
-        store.set(pending.slot, to, store.value(pending.slot, from));
-}
-
-void Query::Impl::textCell(int column, std::string_view utf8)
-{
-    const int m = pending.map[column];
-    if (m >= 0)
-        store.setText(pending.slot, m, utf8);
-}
-
-void Query::Impl::numberCell(int column, double value)
-{
-    const int m = pending.map[column];
-    if (m >= 0)
-        store.setNumber(pending.slot, m, value);
-}
-
-void Query::Impl::dateCell(int column, Date value)
-{
-    const int m = pending.map[column];
-    if (m >= 0)
-        store.setDate(pending.slot, m, value);
+    store.appendRow(recno, cells, pending.source);
 }
 
 // --- Query --------------------------------------------------------------------------------
@@ -414,7 +381,6 @@ void Query::open()
             d->pending.own[i] = std::move(f);
         }
     }
-    d->store.finish();
     d->order.resize(d->store.slotCount());
     for (std::uint32_t s = 0; s < d->store.slotCount(); ++s)
         d->order[s] = s;
@@ -583,6 +549,12 @@ std::string Query::textAt(int row, const Field& field) const
     }
     const std::uint32_t slot = d->slotOf(row);
     const RowStore& store = d->store;
+    if (field.kind() == FieldKind::String && store.kind(column) == RowStore::Kind::Text) {
+        std::string_view text;
+        if (!store.textOf(slot, column, text))
+            return {};
+        return AnsiText::fits(text, field.size()) ? std::string(text) : AnsiText::fit(text, field.size());
+    }
     if (store.isNull(slot, column))
         return {};
     switch (field.kind()) {

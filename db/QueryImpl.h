@@ -53,10 +53,8 @@ struct Query::Impl : ResultSink {
         std::vector<std::unique_ptr<Field>> own;
         std::vector<Field*> offered;
         std::vector<std::string> origin;
-        std::vector<int> map; // result column -> store column, -1 when not held
-        std::vector<std::pair<int, int>> copies; // a column that two fields name: store column pairs
+        std::vector<int> source; // store column -> result column
         std::string table;
-        std::uint32_t slot = 0;
     } pending;
 
     explicit Impl(Query& query) : q(query) {}
@@ -100,12 +98,7 @@ struct Query::Impl : ResultSink {
 
     // ResultSink
     void beginResult(const std::vector<ProviderColumn>& columns, const std::string& updatableTable) override;
-    void beginRow(std::uint32_t recno) override;
-    void nullCell(int column) override;
-    void textCell(int column, std::string_view utf8) override;
-    void numberCell(int column, double value) override;
-    void dateCell(int column, Date value) override;
-    void endRow() override;
+    void row(std::uint32_t recno, const Cell* cells) override;
 };
 
 } // namespace db

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <stdexcept>
 
 namespace db {
@@ -63,19 +64,18 @@ void RowStore::clear()
 {
     columns_.clear();
     columns_.shrink_to_fit();
-    recno_ = {};
-    arena_ = {};
+    recno_.clear();
+    arena_.clear();
+    arena_.shrink_to_fit();
+    arenaUsed_ = 0;
 }
 
-void RowStore::finish()
+void RowStore::newArenaBlock()
 {
-    for (Column& c : columns_) {
-        c.text.shrink_to_fit();
-        c.number.shrink_to_fit();
-        c.date.shrink_to_fit();
-    }
-    recno_.shrink_to_fit();
-    arena_.shrink_to_fit();
+    if (arena_.size() + 1 >= kNoText / kArenaBlock)
+        throw std::length_error("Not enough memory to hold the result");
+    arena_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlock));
+    arenaUsed_ = 0;
 }
 
 std::uint32_t RowStore::addSlot(std::uint32_t recno)
@@ -96,16 +96,40 @@ std::uint32_t RowStore::addSlot(std::uint32_t recno)
     return slot;
 }
 
-std::uint32_t RowStore::store(std::string_view utf8)
+void RowStore::appendRow(std::uint32_t recno, const Cell* cells, const std::vector<int>& source)
 {
-    const std::size_t n = std::min<std::size_t>(utf8.size(), 0xFFFF);
-    if (arena_.size() + n + 2 >= kNoText)
-        throw std::length_error("Not enough memory to hold the result");
-    const auto at = static_cast<std::uint32_t>(arena_.size());
-    arena_.push_back(static_cast<char>(n & 0xFF));
-    arena_.push_back(static_cast<char>(n >> 8));
-    arena_.append(utf8.data(), n);
-    return at;
+    const auto slot = static_cast<std::uint32_t>(recno_.size());
+    recno_.push_back(recno);
+    const std::size_t n = columns_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Column& c = columns_[i];
+        const Cell& cell = cells[source[i]];
+        // The kinds that agree go straight in; anything else is converted as a single cell.
+        if (c.kind == Kind::Text && cell.type == Cell::Text) {
+            c.text.push_back(store(cell.text));
+        } else if (c.kind == Kind::Float && cell.type == Cell::Number) {
+            c.number.push_back(cell.number);
+        } else if (c.kind == Kind::Date && cell.type == Cell::Date) {
+            c.date.push_back(FieldText::validDate(cell.date) ? pack(cell.date) : 0);
+        } else {
+            switch (c.kind) {
+            case Kind::Text: c.text.push_back(kNoText); break;
+            case Kind::Date: c.date.push_back(0); break;
+            case Kind::Float: c.number.push_back(kNullNumber); break;
+            case Kind::Any:
+                c.text.push_back(kNoText);
+                c.number.push_back(kNullNumber);
+                break;
+            }
+            const int column = static_cast<int>(i);
+            switch (cell.type) {
+            case Cell::Null: break;
+            case Cell::Text: setText(slot, column, cell.text); break;
+            case Cell::Number: setNumber(slot, column, cell.number); break;
+            case Cell::Date: setDate(slot, column, cell.date); break;
+            }
+        }
+    }
 }
 
 void RowStore::setNull(std::uint32_t slot, int column)
@@ -122,9 +146,8 @@ void RowStore::setNull(std::uint32_t slot, int column)
     }
 }
 
-void RowStore::setText(std::uint32_t slot, int column, std::string_view utf8)
+void RowStore::convertText(Column& c, std::uint32_t slot, std::string_view utf8)
 {
-    Column& c = columns_[column];
     switch (c.kind) {
     case Kind::Text: c.text[slot] = store(utf8); break;
     case Kind::Any:
@@ -148,9 +171,8 @@ void RowStore::setText(std::uint32_t slot, int column, std::string_view utf8)
     }
 }
 
-void RowStore::setNumber(std::uint32_t slot, int column, double value)
+void RowStore::convertNumber(Column& c, std::uint32_t slot, double value)
 {
-    Column& c = columns_[column];
     switch (c.kind) {
     case Kind::Float: c.number[slot] = value; break;
     case Kind::Any:
@@ -205,10 +227,9 @@ bool RowStore::hasText(std::uint32_t slot, int column) const
 
 std::string_view RowStore::text(std::uint32_t slot, int column) const
 {
-    const std::uint32_t at = columns_[column].text[slot];
-    const auto* p = reinterpret_cast<const unsigned char*>(arena_.data()) + at;
-    const std::size_t n = p[0] | (p[1] << 8);
-    return std::string_view(arena_.data() + at + 2, n);
+    const char* p = at(columns_[column].text[slot]);
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return std::string_view(p + 2, u[0] | (u[1] << 8));
 }
 
 double RowStore::number(std::uint32_t slot, int column) const
@@ -249,10 +270,9 @@ Value RowStore::value(std::uint32_t slot, int column) const
 
 std::size_t RowStore::bytes() const
 {
-    std::size_t n = recno_.capacity() * sizeof(std::uint32_t) + arena_.capacity();
+    std::size_t n = recno_.bytes() + arena_.capacity() * sizeof(void*) + arena_.size() * kArenaBlock;
     for (const Column& c : columns_)
-        n += c.text.capacity() * sizeof(std::uint32_t) + c.number.capacity() * sizeof(double)
-             + c.date.capacity() * sizeof(std::int32_t);
+        n += c.text.bytes() + c.number.bytes() + c.date.bytes();
     return n;
 }
 

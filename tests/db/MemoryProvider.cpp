@@ -20,20 +20,25 @@ void MemoryProvider::execute(const std::string& text, db::ResultSink& sink)
     if (r.columns.empty())
         return;
     std::uint32_t recno = 1;
+    std::vector<db::Cell> cells(r.columns.size());
     for (const auto& row : r.rows) {
-        sink.beginRow(recno++);
         for (std::size_t c = 0; c < r.columns.size(); ++c) {
-            const db::Value& v = c < row.size() ? row[c] : db::Value{};
-            if (const auto* s = std::get_if<std::string>(&v))
-                sink.textCell(static_cast<int>(c), *s);
-            else if (const auto* n = std::get_if<double>(&v))
-                sink.numberCell(static_cast<int>(c), *n);
-            else if (const auto* d = std::get_if<db::Date>(&v))
-                sink.dateCell(static_cast<int>(c), *d);
-            else
-                sink.nullCell(static_cast<int>(c));
+            static const db::Value null;
+            const db::Value& v = c < row.size() ? row[c] : null; // the cell's view points into it
+            db::Cell& cell = cells[c];
+            cell = db::Cell{};
+            if (const auto* s = std::get_if<std::string>(&v)) {
+                cell.type = db::Cell::Text;
+                cell.text = *s;
+            } else if (const auto* n = std::get_if<double>(&v)) {
+                cell.type = db::Cell::Number;
+                cell.number = *n;
+            } else if (const auto* d = std::get_if<db::Date>(&v)) {
+                cell.type = db::Cell::Date;
+                cell.date = *d;
+            }
         }
-        sink.endRow();
+        sink.row(recno++, cells.data());
     }
 }
 
