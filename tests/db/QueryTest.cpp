@@ -504,3 +504,36 @@ TEST_F(Lifetime, FreedQueryAndConnectionLeaveNoDanglingLinks)
 }
 
 } // namespace
+
+namespace {
+
+using LargeResult = dbtest::MemoryFixture;
+
+// Enough rows that the held result spans several storage blocks, texts included.
+TEST_F(LargeResult, EveryRowReadsBackAcrossStorageBlocks)
+{
+    const int n = 40000;
+    std::vector<std::vector<db::Value>> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({"K" + std::to_string(i), db::Date{2003, 1 + i % 12, 1 + i % 28},
+                        std::string(18, static_cast<char>('a' + i % 26)), std::string("吨"), double(i), i * 0.5});
+    purchaseRows(std::move(rows));
+    openOn("select * from sb_tsjh");
+    ASSERT_EQ(query.recordCount(), n);
+    db::Field& key = query.fieldByName("LDLP_NO");
+    db::Field& name = query.fieldByName("CMNAME");
+    db::Field& qnt = query.fieldByName("QNT");
+    for (int i : {0, 1, 16383, 16384, 16385, 30000, n - 1}) {
+        EXPECT_EQ(query.textAt(i, key), "K" + std::to_string(i));
+        EXPECT_EQ(query.textAt(i, name), std::string(18, static_cast<char>('a' + i % 26)));
+        EXPECT_EQ(query.textAt(i, qnt), std::to_string(i));
+    }
+    query.moveTo(n - 1);
+    query.edit();
+    key.setAsText("LAST");
+    query.post();
+    EXPECT_EQ(query.textAt(n - 1, key), "LAST");
+    EXPECT_EQ(query.textAt(n - 2, key), "K" + std::to_string(n - 2));
+}
+
+} // namespace
