@@ -20,6 +20,31 @@ TEST(SystemFormatSettings, TakesTheLocalesShortDateFormatAndSeparators)
     EXPECT_EQ(db::FormatSettings::current().decimalSeparator, ",");
 }
 
+struct LocaleCase {
+    QLocale locale;
+    const char* shortDateFormat;
+    char dateSeparator;
+    const char* decimalSeparator;
+};
+
+// Field texts must read back, so every locale gives a numeric short date.
+TEST(SystemFormatSettings, GivesANumericShortDateForEveryLocale)
+{
+    const LocaleCase cases[] = {
+        {QLocale(QLocale::C), "yyyy-M-d", '-', "."},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yy", '.', ","},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yyyy", '/', "."},
+        {QLocale(QLocale::Chinese, QLocale::China), "yyyy/M/d", '/', "."},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const db::FormatSettings s = db::SystemFormatSettings::fromLocale(c.locale);
+        EXPECT_EQ(s.shortDateFormat, c.shortDateFormat);
+        EXPECT_EQ(s.dateSeparator, c.dateSeparator);
+        EXPECT_EQ(s.decimalSeparator, c.decimalSeparator);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
