@@ -2,29 +2,11 @@
 
 #include "DbfVirtualTable.h"
 #include "EngineStatement.h"
+#include "FolderCatalog.h"
 
 
 namespace dbase {
 
-namespace {
-
-// YYYY-MM-DD and a NUL; the codec's dates have four-digit years.
-void isoDate(const DbfDate& d, char* out)
-{
-    auto two = [](int v, char* p) {
-        p[0] = static_cast<char>('0' + v / 10 % 10);
-        p[1] = static_cast<char>('0' + v % 10);
-    };
-    two(d.year / 100, out);
-    two(d.year % 100, out + 2);
-    out[4] = '-';
-    two(d.month, out + 5);
-    out[7] = '-';
-    two(d.day, out + 8);
-    out[10] = '\0';
-}
-
-} // namespace
 
 DbfCursor::DbfCursor(DbfVirtualTable& table) : sqlite3_vtab_cursor{}, table_(table)
 {
@@ -41,7 +23,7 @@ DbfCursor::~DbfCursor()
 void DbfCursor::open()
 {
     dbf_ = DbfTable::open(table_.path());
-    table_.checkStructure(*dbf_);
+    FolderCatalog::checkStructure(table_.path(), table_.fields(), *dbf_);
     snapshot_ = dbf_->snapshot();
     count_ = snapshot_->recordCount();
     const auto& fields = table_.fields();
@@ -94,50 +76,26 @@ void DbfCursor::seek()
 void DbfCursor::column(sqlite3_context* context, int column)
 {
     // An UPDATE asks for the columns it leaves alone this way; they need no decoding.
-    if (sqlite3_vtab_nochange(context))
+    if ((!owner || !owner->readOnly()) && sqlite3_vtab_nochange(context))
         return;
     if (!record_ || column < 0 || column >= static_cast<int>(typeOf_.size())) {
         sqlite3_result_null(context);
         return;
     }
     const auto field = static_cast<std::size_t>(column);
-    switch (typeOf_[field]) {
-    case 'C':
-        dbf_->decodeText(field, record_, text_);
-        // Decoded text holds no NUL; a length of -1 lets SQLite keep the terminator it copies,
-        // so reading the value back needs no second allocation.
-        sqlite3_result_text(context, text_.c_str(), -1, SQLITE_TRANSIENT);
+    value_.read(*dbf_, field, typeOf_[field], record_);
+    switch (value_.type) {
+    case SQLITE_TEXT:
+        sqlite3_result_text(context, value_.text.data(), static_cast<int>(value_.text.size()), SQLITE_TRANSIENT);
         return;
-    case 'N':
-    case 'F': {
-        double v;
-        if (dbf_->decodeNumber(field, record_, v))
-            sqlite3_result_double(context, v);
-        else
-            sqlite3_result_null(context);
+    case SQLITE_FLOAT:
+        sqlite3_result_double(context, value_.real);
         return;
-    }
-    case 'D': {
-        DbfDate d;
-        if (dbf_->decodeDate(field, record_, d)) {
-            char iso[11];
-            isoDate(d, iso);
-            sqlite3_result_text(context, iso, -1, SQLITE_TRANSIENT);
-        } else {
-            sqlite3_result_null(context);
-        }
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(context, value_.integer);
         return;
-    }
-    case 'L': {
-        bool b;
-        if (dbf_->decodeLogical(field, record_, b))
-            sqlite3_result_int(context, b ? 1 : 0);
-        else
-            sqlite3_result_null(context);
-        return;
-    }
     default:
-        sqlite3_result_null(context); // memo and other kinds are listed but not read
+        sqlite3_result_null(context);
         return;
     }
 }

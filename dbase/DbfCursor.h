@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbfTable.h"
+#include "FieldValue.h"
 
 #include <sqlite3.h>
 
@@ -50,6 +51,7 @@ private:
     int keyField_ = -1;
     std::string key_;
     std::string text_;
+    FieldValue value_;
 };
 
 } // namespace dbase

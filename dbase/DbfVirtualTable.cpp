@@ -88,16 +88,6 @@ void DbfVirtualTable::attach(DbfCursor* cursor) { cursors_.push_back(cursor); }
 
 void DbfVirtualTable::detach(DbfCursor* cursor) { std::erase(cursors_, cursor); }
 
-void DbfVirtualTable::checkStructure(const DbfTable& file) const
-{
-    const auto& now = file.fields();
-    const bool same = std::equal(now.begin(), now.end(), fields_.begin(), fields_.end(), [](const DbfField& a, const DbfField& b) {
-        return a.name == b.name && a.type == b.type && a.length == b.length && a.decimals == b.decimals;
-    });
-    if (!same)
-        throw DbaseError(path_ + ": the table's structure changed while it was open");
-}
-
 void DbfVirtualTable::bestIndex(sqlite3_index_info* info) const
 {
     int chosen = -1;
@@ -131,7 +121,7 @@ DbfTable& DbfVirtualTable::writeTable()
 {
     if (!writeTable_) {
         auto table = DbfTable::open(path_);
-        checkStructure(*table);
+        FolderCatalog::checkStructure(path_, fields_, *table);
         writeTable_ = std::move(table);
     }
     return *writeTable_;

@@ -31,10 +31,6 @@ public:
     void attach(DbfCursor* cursor);
     void detach(DbfCursor* cursor);
 
-    // Throws the codec's "structure changed" error when the file's fields are no longer the
-    // declared ones (the file was replaced after the statement was prepared).
-    void checkStructure(const DbfTable& file) const;
-
     void bestIndex(sqlite3_index_info* info) const;
 
     // SQLite's xUpdate: argv[0] the old record number (NULL: insert), argv[1] the new one,

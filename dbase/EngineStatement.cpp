@@ -6,6 +6,7 @@
 #include "DbfVirtualTable.h"
 #include "FolderCatalog.h"
 #include "ModuleContext.h"
+#include "RecordScan.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +80,9 @@ void EngineStatement::readColumns()
 {
     if (!statement_)
         return;
+    readOnly_ = sqlite3_stmt_readonly(statement_) != 0;
     const int n = sqlite3_column_count(statement_);
+    row_.assign(static_cast<std::size_t>(n), nullptr);
     columns_.reserve(static_cast<std::size_t>(n));
     bool oneTable = n > 0 && sqlite3_stmt_readonly(statement_);
     std::string table;
@@ -107,44 +110,83 @@ void EngineStatement::readColumns()
         }
         columns_.push_back(std::move(c));
     }
-    if (oneTable && planIsOneScan())
-        updatableTable_ = entry->name;
+    if (!oneTable)
+        return;
+    const Plan plan = examinePlan();
+    if (!plan.oneScan)
+        return;
+    updatableTable_ = entry->name;
+    if (!plan.fields.empty())
+        scan_ = std::make_unique<RecordScan>(entry->path, entry->fields, plan.fields);
 }
 
-bool EngineStatement::planIsOneScan() const
+EngineStatement::Plan EngineStatement::examinePlan() const
 {
+    Plan plan;
     const char* sql = sqlite3_sql(statement_);
     if (!sql)
-        return false;
+        return plan;
     const std::string text = std::string("EXPLAIN ") + sql;
     sqlite3_stmt* explain = nullptr;
     if (sqlite3_prepare_v2(sqlite3_db_handle(statement_), text.c_str(), static_cast<int>(text.size()), &explain,
                            nullptr) != SQLITE_OK || !explain)
-        return false;
-    int scans = 0, filters = 0, results = 0;
-    bool refused = false;
-    int rc;
-    while (!refused && (rc = sqlite3_step(explain)) == SQLITE_ROW) {
-        const std::string opcode = textOrEmpty(reinterpret_cast<const char*>(sqlite3_column_text(explain, 1)));
-        if (opcode == "VOpen")
-            ++scans;
-        else if (opcode == "VFilter")
-            ++filters;
-        else if (opcode == "ResultRow")
-            ++results;
-        else if (kRefusedOpcodes.find(opcode) != kRefusedOpcodes.end())
-            refused = true;
-    }
+        return plan;
+    struct Step {
+        std::string opcode;
+        int p1, p2, p3;
+    };
+    std::vector<Step> steps;
+    while (sqlite3_step(explain) == SQLITE_ROW)
+        steps.push_back({textOrEmpty(reinterpret_cast<const char*>(sqlite3_column_text(explain, 1))),
+                         sqlite3_column_int(explain, 2), sqlite3_column_int(explain, 3), sqlite3_column_int(explain, 4)});
     sqlite3_finalize(explain);
-    return !refused && scans == 1 && filters == 1 && results == 1;
+
+    auto count = [&](std::string_view opcode) {
+        return std::count_if(steps.begin(), steps.end(), [&](const Step& s) { return s.opcode == opcode; });
+    };
+    const bool refused = std::any_of(steps.begin(), steps.end(), [](const Step& s) {
+        return kRefusedOpcodes.find(s.opcode) != kRefusedOpcodes.end();
+    });
+    plan.oneScan = !refused && count("VOpen") == 1 && count("VFilter") == 1 && count("ResultRow") == 1;
+    if (!plan.oneScan)
+        return plan;
+
+    // A plain read: the scan without arguments, its columns straight into the result row.
+    static const std::set<std::string, std::less<>> kPlain = {"Init",   "Transaction", "Goto",      "VOpen", "Integer",
+                                                              "VFilter", "VColumn",    "ResultRow", "VNext", "Halt"};
+    const auto result = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.opcode == "ResultRow"; });
+    const int first = result->p1;
+    const int n = result->p2;
+    if (n != static_cast<int>(columns_.size()) || count("VColumn") != n || count("VNext") != 1)
+        return plan;
+    const FolderCatalog::Table* entry = context_.catalog->find(columns_.front().table);
+    std::vector<int> fields(static_cast<std::size_t>(n), -1);
+    for (const Step& s : steps) {
+        if (kPlain.find(s.opcode) == kPlain.end())
+            return plan;
+        if (s.opcode == "Integer" && s.p1 != 0)
+            return plan; // an argument of the scan
+        if (s.opcode == "VColumn") {
+            const int column = s.p3 - first;
+            if (column < 0 || column >= n || fields[static_cast<std::size_t>(column)] != -1 || s.p2 < 0 ||
+                !entry || s.p2 >= static_cast<int>(entry->fields.size()))
+                return plan;
+            fields[static_cast<std::size_t>(column)] = s.p2;
+        }
+    }
+    plan.fields = std::move(fields);
+    return plan;
 }
 
 bool EngineStatement::step()
 {
+    if (scan_)
+        return scan_->next();
     if (!statement_)
         return false;
     EngineStatement* outer = context_.stepping;
     context_.stepping = this;
+    std::fill(row_.begin(), row_.end(), nullptr);
     const int rc = sqlite3_step(statement_);
     context_.stepping = outer;
     if (rc == SQLITE_ROW)
@@ -158,6 +200,8 @@ bool EngineStatement::step()
 
 std::uint32_t EngineStatement::recno() const
 {
+    if (scan_)
+        return scan_->recno();
     if (updatableTable_.empty() || cursors_.size() != 1)
         return 0;
     return cursors_.front()->recno();
@@ -167,16 +211,78 @@ void EngineStatement::attach(DbfCursor* cursor) { cursors_.push_back(cursor); }
 
 void EngineStatement::detach(DbfCursor* cursor) { std::erase(cursors_, cursor); }
 
-int EngineStatement::type(int column) const { return sqlite3_column_type(statement_, column); }
+// One call into the statement per column and row; the value's own accessors are cheap. The
+// values are only used on this thread, as the statement is.
+sqlite3_value* EngineStatement::value(int column) const
+{
+    if (column < 0 || static_cast<std::size_t>(column) >= row_.size())
+        return nullptr;
+    sqlite3_value*& v = row_[static_cast<std::size_t>(column)];
+    if (!v)
+        v = sqlite3_column_value(statement_, column);
+    return v;
+}
+
+int EngineStatement::type(int column) const
+{
+    if (scan_)
+        return scan_->value(column).type;
+    sqlite3_value* v = value(column);
+    return v ? sqlite3_value_type(v) : SQLITE_NULL;
+}
 
 std::string_view EngineStatement::text(int column) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+    if (scan_) {
+        const FieldValue& v = scan_->value(column);
+        switch (v.type) {
+        case SQLITE_TEXT:
+            return v.text;
+        case SQLITE_FLOAT: { // as SQLite renders a REAL as text
+            char buf[64];
+            sqlite3_snprintf(sizeof buf, buf, "%!.15g", v.real);
+            converted_ = buf;
+            return converted_;
+        }
+        case SQLITE_INTEGER:
+            converted_ = std::to_string(v.integer);
+            return converted_;
+        default:
+            return {};
+        }
+    }
+    sqlite3_value* v = value(column);
+    if (!v)
+        return {};
+    // Text is taken as it is (SQLite converts nothing for that); asking for it as C text would
+    // make SQLite reallocate it to add a terminator.
+    const void* p = sqlite3_value_type(v) == SQLITE_TEXT ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+    const auto n = static_cast<std::size_t>(sqlite3_value_bytes(v));
+    return {p ? static_cast<const char*>(p) : "", p ? n : 0};
 }
 
-double EngineStatement::real(int column) const { return sqlite3_column_double(statement_, column); }
+double EngineStatement::real(int column) const
+{
+    if (scan_) {
+        const FieldValue& v = scan_->value(column);
+        if (v.type == SQLITE_TEXT)
+            return std::strtod(v.text.c_str(), nullptr);
+        return v.type == SQLITE_FLOAT ? v.real : v.type == SQLITE_INTEGER ? static_cast<double>(v.integer) : 0.0;
+    }
+    sqlite3_value* v = value(column);
+    return v ? sqlite3_value_double(v) : 0.0;
+}
 
-std::int64_t EngineStatement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+std::int64_t EngineStatement::integer(int column) const
+{
+    if (scan_) {
+        const FieldValue& v = scan_->value(column);
+        if (v.type == SQLITE_TEXT)
+            return std::strtoll(v.text.c_str(), nullptr, 10);
+        return v.type == SQLITE_INTEGER ? v.integer : v.type == SQLITE_FLOAT ? static_cast<std::int64_t>(v.real) : 0;
+    }
+    sqlite3_value* v = value(column);
+    return v ? sqlite3_value_int64(v) : 0;
+}
 
 } // namespace dbase

@@ -4,12 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dbase {
 
 class DbfCursor;
+class RecordScan;
 class FolderCatalog;
 struct ModuleContext;
 
@@ -32,6 +34,9 @@ public:
     double real(int column) const override;
     std::int64_t integer(int column) const override;
 
+    // Whether the statement only reads (its scans then never meet an UPDATE's unchanged columns).
+    bool readOnly() const { return readOnly_; }
+
     // Cursors that SQLite opens while this statement steps.
     void attach(DbfCursor* cursor);
     void detach(DbfCursor* cursor);
@@ -40,14 +45,25 @@ public:
     static void describe(Engine::Column& column);
 
 private:
+    struct Plan {
+        bool oneScan = false;     // one scan of one table, each result row its current record
+        std::vector<int> fields;  // a plain read: the field of each result column; else empty
+    };
+
     void readColumns();
-    bool planIsOneScan() const;
+    Plan examinePlan() const;
+    sqlite3_value* value(int column) const;
 
     sqlite3_stmt* statement_;
     ModuleContext& context_;
     std::vector<Engine::Column> columns_;
     std::string updatableTable_;
     std::vector<DbfCursor*> cursors_;
+    std::unique_ptr<RecordScan> scan_; // a plain read, run without SQLite's stepping
+    bool readOnly_ = true;
+    // The current row's values, fetched once per column: valid until the next step.
+    mutable std::vector<sqlite3_value*> row_;
+    mutable std::string converted_; // a plain read's number asked for as text
 };
 
 } // namespace dbase

@@ -6,6 +6,7 @@
 #include "DbfTable.h"
 #include "DriveMap.h"
 
+#include <algorithm>
 #include <set>
 
 namespace dbase {
@@ -72,6 +73,16 @@ std::string FolderCatalog::declaration(const std::string& path, const std::vecto
     }
     text += ")";
     return text;
+}
+
+void FolderCatalog::checkStructure(const std::string& path, const std::vector<DbfField>& declared, const DbfTable& file)
+{
+    const auto& now = file.fields();
+    const bool same = std::equal(now.begin(), now.end(), declared.begin(), declared.end(), [](const DbfField& a, const DbfField& b) {
+        return a.name == b.name && a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+    });
+    if (!same)
+        throw DbaseError(path + ": the table's structure changed while it was open");
 }
 
 const FolderCatalog::Table* FolderCatalog::find(std::string_view name) const

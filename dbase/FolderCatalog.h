@@ -11,6 +11,8 @@ struct sqlite3;
 
 namespace dbase {
 
+class DbfTable;
+
 // The tables of the database folder as the connection knows them: every .dbf file is a virtual
 // table in the temp schema, named after the file's base name. refresh() looks at the folder
 // again and creates, replaces or drops tables so that the schema matches the files.
@@ -38,6 +40,9 @@ public:
     // The declaration of a table with these fields; throws DbaseError when SQLite could not
     // tell two of its columns apart.
     static std::string declaration(const std::string& path, const std::vector<DbfField>& fields);
+    // Throws the codec's "structure changed" error when the file's fields are no longer the
+    // declared ones (the file was replaced after the statement was prepared).
+    static void checkStructure(const std::string& path, const std::vector<DbfField>& declared, const DbfTable& file);
     // The declared type of a field: CHAR(10), DATE, NUMERIC(14,2), LOGICAL, or MEMO etc.
     static std::string declaredType(const DbfField& field);
 

@@ -176,3 +176,53 @@ TEST_F(EngineDamage, TableCutShortAfterPrepareFailsTheStep)
 }
 
 } // namespace
+
+namespace {
+
+// A plain read of a table is run by the engine itself; every value must be the one SQLite's
+// own stepping of the virtual table gives (LIMIT -1 keeps SQLite stepping).
+TEST_F(EngineQuery, PlainReadGivesWhatSqliteGives)
+{
+    using testsupport::field;
+    const std::string path = drives.writeTable(
+        "odd", {field("NAME", 'C', 8), field("DAY", 'D', 8), field("N", 'N', 8, 2), field("F", 'F', 10, 3), field("OK", 'L', 1)},
+        {{"中文", dbase::DbfDate{2020, 2, 29}, 1.25, -0.5, true},
+         {"", dbase::DbfValue{}, dbase::DbfValue{}, dbase::DbfValue{}, dbase::DbfValue{}},
+         {" x ", dbase::DbfDate{1999, 12, 31}, 0.0, 12345.5, false},
+         {"gone", dbase::DbfDate{2001, 1, 1}, 2.0, 2.0, true}});
+    // Bytes no writer would make: an impossible date, a '*'-filled number, '?' for a logical.
+    std::string bytes = bytesOf(path);
+    auto table = dbase::DbfTable::open(path);
+    const std::size_t third = bytes.size() - 1 - 2 * table->recordLength();
+    bytes.replace(third + table->fields()[1].offset, 8, "20011340");
+    bytes.replace(third + table->fields()[2].offset, 8, "********");
+    bytes[third + table->fields()[4].offset] = '?';
+    bytes[third + table->recordLength()] = '*'; // the fourth record is deleted
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+
+    for (const char* columns : {"*", "ok, name, n", "day, day, f"}) {
+        auto plain = engine->prepare(std::string("select ") + columns + " from odd");
+        auto stepped = engine->prepare(std::string("select ") + columns + " from odd limit -1");
+        ASSERT_EQ(plain->updatableTable(), "odd");
+        ASSERT_EQ(stepped->updatableTable(), "odd");
+        int rows = 0;
+        while (true) {
+            const bool more = plain->step();
+            ASSERT_EQ(more, stepped->step()) << columns;
+            if (!more)
+                break;
+            ++rows;
+            EXPECT_EQ(plain->recno(), stepped->recno());
+            for (int c = 0; c < static_cast<int>(plain->columns().size()); ++c) {
+                ASSERT_EQ(plain->type(c), stepped->type(c)) << columns << " row " << rows << " column " << c;
+                EXPECT_EQ(plain->text(c), stepped->text(c)) << columns << " row " << rows << " column " << c;
+                EXPECT_EQ(plain->real(c), stepped->real(c)) << columns << " row " << rows << " column " << c;
+                EXPECT_EQ(plain->integer(c), stepped->integer(c)) << columns << " row " << rows << " column " << c;
+            }
+        }
+        EXPECT_EQ(rows, 3) << columns;
+    }
+    EXPECT_EQ(run("select * from odd where n is null"), (Rows{{"", "NULL", "NULL", "NULL", "NULL"}, {" x", "NULL", "NULL", "12345.5", "NULL"}}));
+}
+
+} // namespace
