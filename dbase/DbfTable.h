@@ -89,6 +89,9 @@ public:
         virtual void markDeleted(std::uint32_t recno) = 0;
         virtual void commit() = 0;
     };
+    // Waits for the lock (PosixFileIo's timeout, 30 s) and throws "...: the table is locked by
+    // another program" when it stays taken. A Snapshot alive in this very process holds a shared
+    // lock that blocks the writer too: let snapshots go before writing.
     std::unique_ptr<Writer> beginWrite();
 
 private:
