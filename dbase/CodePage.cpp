@@ -171,40 +171,47 @@ void CodePage::toUtf8(std::string_view bytes, std::string& out) const
         out.assign(bytes.data(), bytes.size());
         return;
     }
-    out.clear();
+    // Every byte becomes at most four bytes of UTF-8 (and each glyph is copied four bytes wide):
+    // write in place, then cut to size.
     const Impl& m = *d;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
+    out.resize(4 * n + 4);
+    char* o = out.data();
+    auto put = [&o](const Glyph& g) {
+        std::memcpy(o, g.bytes, 4); // a Glyph always holds four bytes; only length of them count
+        o += g.length;
+    };
     std::size_t i = 0;
     while (i < n) {
         const unsigned char c = p[i];
         switch (m.kind[c]) {
         case Impl::Ascii:
-            out.push_back(static_cast<char>(c));
+            *o++ = static_cast<char>(c);
             ++i;
             break;
         case Impl::Single:
-            out.append(m.single[c].bytes, m.single[c].length);
+            put(m.single[c]);
             ++i;
             break;
         case Impl::Lead:
             if (i + 1 < n) {
                 const Glyph& g = m.pairs[(c - 0x80) * 256 + p[i + 1]];
                 if (g.length) {
-                    out.append(g.bytes, g.length);
+                    put(g);
                     i += 2;
                     break;
                 }
             }
-            out.append(kReplacement, 3);
-            ++i;
-            break;
+            [[fallthrough]];
         case Impl::Invalid:
-            out.append(kReplacement, 3);
+            std::memcpy(o, kReplacement, 3);
+            o += 3;
             ++i;
             break;
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 bool CodePage::fromUtf8(std::string_view utf8, std::string& out, std::string* bad) const

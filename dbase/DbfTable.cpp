@@ -97,6 +97,38 @@ std::string_view trimmed(const std::uint8_t* p, std::size_t n)
     return {reinterpret_cast<const char*>(p + b), e - b};
 }
 
+// Plain decimals of up to 15 digits, the usual content of N fields: digits / 10^k is exact in
+// both operands, so one division gives the correctly rounded double, as from_chars would.
+bool fastDecimal(std::string_view t, double& out)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false; // exponents, blanks inside, anything odd: the full parser decides
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double v = static_cast<double>(mantissa) / powers[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
 std::string numberText(double v)
 {
     char buf[64];
@@ -389,6 +421,8 @@ bool DbfTable::decodeNumber(std::size_t field, const std::uint8_t* record, doubl
         return false; // blank, or the '*' fill of an overflowed value
     if (t.front() == '+')
         t.remove_prefix(1);
+    if (fastDecimal(t, out))
+        return true;
     const char* end = t.data() + t.size();
     auto r = std::from_chars(t.data(), end, out, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == end && std::isfinite(out);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace std::string_literals;
 using dbase::DbaseError;
 using dbase::DbfDate;
@@ -51,6 +53,31 @@ TEST_F(DbfRead, NumbersBlankOrStarFilledAreNull)
                                  "  1.5E-5", "   .5000"}),
               (std::vector<DbfValue>{300.75, 300.0, -30.0, Null, Null, 3.5, Null, Null, 1.5e-5, 0.5}));
     EXPECT_EQ(column('F', 6, 1, {"  -0.5", "      ", "  12.0"}), (std::vector<DbfValue>{-0.5, Null, 12.0}));
+}
+
+TEST_F(DbfRead, NumbersReadExactlyAsTheCLibraryReadsThem)
+{
+    // Many digit strings of every length and decimal count, against strtod's correctly rounded value.
+    std::vector<std::string> texts;
+    std::uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 4000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const int digits = 1 + static_cast<int>(seed % 17);
+        const int decimals = static_cast<int>((seed >> 8) % (digits + 1));
+        std::string t = (seed >> 16) % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - decimals && decimals > 0)
+                t += d == 0 ? "0." : ".";
+            t += static_cast<char>('0' + (seed >> (20 + d * 2)) % 10);
+        }
+        texts.push_back(std::string(20 - t.size(), ' ') + t);
+    }
+    const auto got = column('N', 20, 4, texts);
+    ASSERT_EQ(got.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(got[i], DbfValue(std::strtod(texts[i].c_str(), nullptr))) << texts[i];
 }
 
 TEST_F(DbfRead, DatesThatAreNoRealDateAreNull)
