@@ -4,9 +4,7 @@
 #include "EngineStatement.h"
 #include "FolderCatalog.h"
 
-
 namespace dbase {
-
 
 DbfCursor::DbfCursor(DbfVirtualTable& table) : sqlite3_vtab_cursor{}, table_(table)
 {
