@@ -184,11 +184,11 @@ QUILLMERE_BENCHMARK(engine_sql)
                                   " where LDLP_NO='" + key + "'";
 
         std::uint64_t rows = 0, batchRows = 0;
-        const double wholeTime = best(3, [&] { return runStatement(engine, whole, rows, checksum); });
+        const double wholeTime = best(5, [&] { return runStatement(engine, whole, rows, checksum); });
         const double batchTime = best(5, [&] { return runStatement(engine, batch, batchRows, checksum); });
         std::uint64_t one = 0;
         const double totalTime = best(5, [&] { return runStatement(engine, total, one, checksum); });
-        const double decodeTime = best(3, [&] { return codecDecode(path, checksum); });
+        const double decodeTime = best(5, [&] { return codecDecode(path, checksum); });
 
         bench::report(prefix + "_whole_table", wholeTime * 1e3, "ms");
         bench::report(prefix + "_codec_decode", decodeTime * 1e3, "ms");

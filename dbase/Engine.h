@@ -42,7 +42,9 @@ public:
         int decimals = 0;
     };
 
-    // One prepared statement, stepped to its end by the caller.
+    // One prepared statement, stepped to its end by the caller. Until its last row has been
+    // passed it holds a shared lock on the tables it reads, so a write to one of them waits;
+    // it must be destroyed before the engine.
     class Statement {
     public:
         virtual ~Statement() = default;
@@ -65,6 +67,7 @@ public:
     // Record-level writes for client-side cursors. Each checks, under the table's exclusive lock,
     // that the record still holds `expected` (the values that were read), else throws
     // "Row cannot be located for updating. Some values may have been changed since it was last read".
+    // Names are field names (letter case ignored), not a result's aliases.
     void updateRecord(const std::string& table, std::uint32_t recno, const Values& expected, const Values& changes);
     std::uint32_t insertRecord(const std::string& table, const Values& values);
     void deleteRecord(const std::string& table, std::uint32_t recno, const Values& expected);
