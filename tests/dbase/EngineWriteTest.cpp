@@ -209,3 +209,19 @@ TEST_F(EngineWrite, TransactionWritesAtCommitAndRollbackDropsEverything)
 }
 
 } // namespace
+
+namespace {
+
+// A statement read to its end no longer holds its table: a write goes through at once.
+TEST_F(EngineRecordWrite, StatementReadToItsEndLetsWritesThrough)
+{
+    for (const char* sql : {"select * from sb_tsjh", "select * from sb_tsjh where ldlp_no = 'K1'"}) {
+        auto st = engine->prepare(sql);
+        while (st->step()) {
+        }
+        engine->updateRecord("sb_tsjh", 2, readRow(2), {{"CMUNIT", std::string(std::string(sql).size() > 25 ? "a" : "b")}});
+    }
+    EXPECT_EQ(records(purchasePath)[1].second[3], DbfValue{std::string("a")});
+}
+
+} // namespace
