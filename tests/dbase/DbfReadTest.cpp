@@ -59,18 +59,18 @@ TEST_F(DbfRead, NumbersReadExactlyAsTheCLibraryReadsThem)
 {
     // Many digit strings of every length and decimal count, against strtod's correctly rounded value.
     std::vector<std::string> texts;
-    std::uint64_t seed = 88172645463325252ull;
+    std::uint64_t bits = 88172645463325252ull;
     for (int i = 0; i < 4000; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        const int digits = 1 + static_cast<int>(seed % 17);
-        const int decimals = static_cast<int>((seed >> 8) % (digits + 1));
-        std::string t = (seed >> 16) % 3 == 0 ? "-" : "";
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        const int digits = 1 + static_cast<int>(bits % 17);
+        const int decimals = static_cast<int>((bits >> 8) % (digits + 1));
+        std::string t = (bits >> 16) % 3 == 0 ? "-" : "";
         for (int d = 0; d < digits; ++d) {
             if (d == digits - decimals && decimals > 0)
                 t += d == 0 ? "0." : ".";
-            t += static_cast<char>('0' + (seed >> (20 + d * 2)) % 10);
+            t += static_cast<char>('0' + (bits >> (20 + d * 2)) % 10);
         }
         texts.push_back(std::string(20 - t.size(), ' ') + t);
     }
