@@ -7,7 +7,7 @@ namespace dbase {
 namespace {
 
 const char* const kMalformed =
-    "Format of the initialization string does not conform to the OLE DB specification";
+    "The connection string is malformed: a key has no value or a quote is not closed";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -62,7 +62,7 @@ TEST_P(ConnectionStringMalformed, IsRefused)
         ConnectionString cs(GetParam());
         FAIL() << "accepted: " << GetParam();
     } catch (const dbase::DbaseError& e) {
-        EXPECT_STREQ(e.what(), "Format of the initialization string does not conform to the OLE DB specification");
+        EXPECT_STREQ(e.what(), "The connection string is malformed: a key has no value or a quote is not closed");
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(EngineConnect, FileInPlaceOfTheFolderIsRefused)
 TEST_F(EngineConnect, MalformedConnectionStringIsRefused)
 {
     EXPECT_EQ(errorOf([] { dbase::Engine e("Data Source='dBASE Files;Initial Catalog=D:\\date"); }),
-              "Format of the initialization string does not conform to the OLE DB specification");
+              "The connection string is malformed: a key has no value or a quote is not closed");
 }
 
 TEST_F(EngineConnect, EveryDbfFileIsATableNamedAfterItsBaseName)
