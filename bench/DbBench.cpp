@@ -4,6 +4,7 @@
 // memory the held rows take per row against the file's record size.
 
 #include "Benchmark.h"
+#include "FolderDrive.h"
 
 #include "db/Connection.h"
 #include "db/DateField.h"
@@ -25,39 +26,6 @@
 #include <stdexcept>
 
 namespace {
-
-const char* const kConnection =
-    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
-
-// D:\date leads to the benchmark's folder through a drive map of its own.
-class DriveMapToFolder {
-public:
-    explicit DriveMapToFolder(const std::string& folder)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a drive map in " + pattern);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/d");
-        std::filesystem::create_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
-        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
-            saved_ = old;
-        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
-    }
-    ~DriveMapToFolder()
-    {
-        if (saved_)
-            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
-        else
-            ::unsetenv("QUILLMERE_DRIVES");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-private:
-    std::string root_;
-    std::optional<std::string> saved_;
-};
 
 // Every value of every row of a whole-table statement, read as the layer reads it.
 std::uint64_t engineWholeTable(dbase::Engine& engine, const char* sql, std::uint64_t& rows)
@@ -113,7 +81,7 @@ void salesFields(db::Query& q)
 void startUp(StartUp& s)
 {
     s.connection = std::make_unique<db::Connection>("ADOConnection1");
-    s.connection->setConnectionString(kConnection);
+    s.connection->setConnectionString(bench::kConnectionString);
     s.connection->setLoginPrompt(false);
     s.purchase = std::make_unique<db::Query>("ADOQuery1", s.connection.get());
     s.sales = std::make_unique<db::Query>("ADOQuery2", s.connection.get());
@@ -159,7 +127,7 @@ QUILLMERE_BENCHMARK(db_startup)
     if (purchasePath.empty() || salesPath.empty())
         throw std::runtime_error("no sb_tsjh.dbf and sb_tssb.dbf in " + context.folder +
                                  " (write them with: quillmere-sample FOLDER --rows 1000000)");
-    DriveMapToFolder drives(context.folder);
+    bench::FolderDrive drives(context.folder);
 
     // The engine's own time for the two whole-table statements and the layer's start-up
     // pattern, taken in turns so that a change of load on the machine hits both alike.
@@ -171,7 +139,7 @@ QUILLMERE_BENCHMARK(db_startup)
     int purchaseRows = 0, salesRows = 0;
     for (int i = 0; i < 5; ++i) {
         {
-            dbase::Engine engine(kConnection);
+            dbase::Engine engine(bench::kConnectionString);
             std::uint64_t rows = 0;
             const double start = bench::now();
             checksum += engineWholeTable(engine, "select * from sb_tsjh", rows);

@@ -4,6 +4,7 @@
 // GDAL's ogrinfo computing the same total (the total's bar: at least ten times as fast).
 
 #include "Benchmark.h"
+#include "FolderDrive.h"
 
 #include "dbase/DbfTable.h"
 #include "dbase/DriveMap.h"
@@ -21,39 +22,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-const char* const kConnection =
-    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
-
-// A drive map whose D:\date is the benchmark's folder, for the life of the object.
-class FolderAsDateDrive {
-public:
-    explicit FolderAsDateDrive(const std::string& folder)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary drive map");
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/d");
-        std::filesystem::create_directory_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
-        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
-            saved_ = old;
-        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
-    }
-    ~FolderAsDateDrive()
-    {
-        if (saved_)
-            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
-        else
-            ::unsetenv("QUILLMERE_DRIVES");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-private:
-    std::string root_;
-    std::optional<std::string> saved_;
-};
 
 // Prepares, steps to the end and reads every value, as the data-access layer does.
 double runStatement(dbase::Engine& engine, const std::string& sql, std::uint64_t& rows, double& checksum)
@@ -133,6 +101,15 @@ double codecDecode(const std::string& path, double& checksum)
     return bench::now() - start;
 }
 
+// An SQL string literal: single quotes doubled.
+std::string quoted(const std::string& key)
+{
+    std::string out = "'";
+    for (const char c : key)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
 // The key of the record in the middle of the table: one batch of the sample's about 20 rows.
 std::string middleKey(const std::string& path)
 {
@@ -163,8 +140,8 @@ std::optional<double> ogrinfoTotal(const std::string& path, const std::string& s
 
 QUILLMERE_BENCHMARK(engine_sql)
 {
-    FolderAsDateDrive drive(context.folder);
-    dbase::Engine engine(kConnection);
+    bench::FolderDrive drive(context.folder);
+    dbase::Engine engine(bench::kConnectionString);
     double checksum = 0;
 
     struct Table {
@@ -179,9 +156,10 @@ QUILLMERE_BENCHMARK(engine_sql)
         const std::string key = middleKey(path);
         const std::string prefix = std::string("engine_") + t.name;
         const std::string whole = std::string("select * from ") + t.name;
-        const std::string batch = whole + " where ldlp_no='" + key + "'";
+        const std::string literal = quoted(key);
+        const std::string batch = whole + " where ldlp_no=" + literal;
         const std::string total = std::string("select sum(") + t.amount + ") as Thj from " + t.name +
-                                  " where LDLP_NO='" + key + "'";
+                                  " where LDLP_NO=" + literal;
 
         std::uint64_t rows = 0, batchRows = 0;
         const double wholeTime = best(5, [&] { return runStatement(engine, whole, rows, checksum); });

@@ -3,6 +3,8 @@
 // so everything after the open should stay flat in the number of rows.
 
 #include "Benchmark.h"
+#include "FolderDrive.h"
+#include "OffscreenApplication.h"
 
 #include "db/Connection.h"
 #include "db/DataSource.h"
@@ -22,51 +24,6 @@
 
 namespace {
 
-const char* const kConnection =
-    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
-
-// D:\date leads to the benchmark's folder through a drive map of its own.
-class DriveMapToFolder {
-public:
-    explicit DriveMapToFolder(const std::string& folder)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-gridbench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a drive map in " + pattern);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/d");
-        std::filesystem::create_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
-        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
-            saved_ = old;
-        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
-    }
-    ~DriveMapToFolder()
-    {
-        if (saved_)
-            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
-        else
-            ::unsetenv("QUILLMERE_DRIVES");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-private:
-    std::string root_;
-    std::optional<std::string> saved_;
-};
-
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quillmere-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
-
 // Runs the step, then paints the grid as the screen would, and returns the seconds it took.
 template <class Step>
 double timed(grid::DbGrid& grid, Step step)
@@ -85,11 +42,11 @@ QUILLMERE_BENCHMARK(grid_large_query)
     if (dbase::DriveMap::findTable(context.folder, "sb_tsjh").empty())
         throw std::runtime_error("no sb_tsjh.dbf in " + context.folder +
                                  " (write it with: quillmere-sample FOLDER --rows 1000000)");
-    ensureApplication();
-    DriveMapToFolder drives(context.folder);
+    bench::ensureApplication();
+    bench::FolderDrive drives(context.folder);
 
     db::Connection connection("ADOConnection1");
-    connection.setConnectionString(kConnection);
+    connection.setConnectionString(bench::kConnectionString);
     connection.setLoginPrompt(false);
     db::Query query("ADOQuery1", &connection);
     query.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);

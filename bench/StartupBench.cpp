@@ -3,6 +3,8 @@
 // batch list), then shown and painted once, then freed as on the way out.
 
 #include "Benchmark.h"
+#include "FolderDrive.h"
+#include "OffscreenApplication.h"
 
 #include "app/ErrorBox.h"
 #include "db/Query.h"
@@ -23,48 +25,6 @@
 
 namespace {
 
-// D:\date leads to the benchmark's folder through a drive map of its own.
-class StartupDriveMap {
-public:
-    explicit StartupDriveMap(const std::string& folder)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-startbench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a drive map in " + pattern);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/d");
-        std::filesystem::create_symlink(std::filesystem::absolute(folder), root_ + "/d/date");
-        if (const char* old = std::getenv("QUILLMERE_DRIVES"))
-            saved_ = old;
-        ::setenv("QUILLMERE_DRIVES", root_.c_str(), 1);
-    }
-    ~StartupDriveMap()
-    {
-        if (saved_)
-            ::setenv("QUILLMERE_DRIVES", saved_->c_str(), 1);
-        else
-            ::unsetenv("QUILLMERE_DRIVES");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-
-private:
-    std::string root_;
-    std::optional<std::string> saved_;
-};
-
-void ensureStartupApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quillmere-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
-
 double peakMegabytes()
 {
     rusage usage{};
@@ -76,8 +36,8 @@ double peakMegabytes()
 
 QUILLMERE_BENCHMARK(window_startup)
 {
-    ensureStartupApplication();
-    const StartupDriveMap drives(context.folder);
+    bench::ensureApplication();
+    const bench::FolderDrive drives(context.folder);
     std::string firstError;
     app::ErrorBox::setPresenter([&firstError](const QString&, const QString& text, QMessageBox::Icon) {
         if (firstError.empty())
