@@ -1,5 +1,6 @@
 #include "DbaseProvider.h"
 
+#include "dbase/AsciiCase.h"
 #include "dbase/DbaseError.h"
 #include "dbase/Engine.h"
 
@@ -62,22 +63,6 @@ dbase::Engine::Values toDbf(const Provider::Values& values)
     for (const auto& [name, v] : values)
         out.emplace_back(name, toDbf(v));
     return out;
-}
-
-bool equalNames(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 void requireTable(const std::string& table)
@@ -172,7 +157,7 @@ dbase::Engine::Values DbaseProvider::asRead(const std::string& table, const Valu
         if (!dbase::isNull(value))
             continue;
         for (const auto& c : stmt->columns())
-            if (c.kind == Kind::Text && equalNames(c.originName.empty() ? c.name : c.originName, name))
+            if (c.kind == Kind::Text && dbase::equalNoCase(c.originName.empty() ? c.name : c.originName, name))
                 value = std::string();
     }
     return out;

@@ -1,5 +1,6 @@
 #include "DbfTable.h"
 
+#include "AsciiCase.h"
 #include "DbaseError.h"
 #include "FileSystem.h"
 
@@ -68,22 +69,6 @@ bool validDate(int y, int m, int d)
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
         limit = 29;
     return d <= limit;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // The field's bytes without the pad blanks around them (numbers, dates, logicals).

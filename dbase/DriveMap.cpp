@@ -1,5 +1,7 @@
 #include "DriveMap.h"
 
+#include "AsciiCase.h"
+
 #include "DbaseError.h"
 
 #include <algorithm>
@@ -14,26 +16,17 @@ namespace dbase {
 
 namespace {
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return out;
-}
-
 // The entry of dir whose name equals name without letter case; an exact match first.
 std::string matchEntry(const fs::path& dir, const std::string& name)
 {
     std::error_code ec;
     if (fs::exists(dir / name, ec))
         return name;
-    const std::string want = lower(name);
+    const std::string want = lowerAscii(name);
     std::vector<std::string> found;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (lower(entry) == want)
+        if (lowerAscii(entry) == want)
             found.push_back(std::move(entry));
     }
     if (found.empty())
@@ -82,7 +75,7 @@ std::string DriveMap::resolve(std::string_view windowsPath)
     flush();
 
     fs::path path = root();
-    path /= matchEntry(path, lower(windowsPath.substr(0, 1)));
+    path /= matchEntry(path, lowerAscii(windowsPath.substr(0, 1)));
     for (const std::string& p : parts)
         path /= matchEntry(path, p);
     return path.string();
@@ -94,12 +87,12 @@ std::vector<DriveMap::TableFile> DriveMap::listTables(const std::string& folder)
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= 4 || lower(name.substr(name.size() - 4)) != ".dbf")
+        if (name.size() <= 4 || lowerAscii(name.substr(name.size() - 4)) != ".dbf")
             continue;
         std::error_code fileEc;
         if (!fs::is_regular_file(it->path(), fileEc)) // follows symbolic links
             continue;
-        files.emplace_back(name, lower(name.substr(0, name.size() - 4)));
+        files.emplace_back(name, lowerAscii(name.substr(0, name.size() - 4)));
     }
     std::sort(files.begin(), files.end());
     std::vector<TableFile> tables;
@@ -115,7 +108,7 @@ std::vector<DriveMap::TableFile> DriveMap::listTables(const std::string& folder)
 
 std::string DriveMap::findTable(const std::string& folder, std::string_view name)
 {
-    const std::string want = lower(name);
+    const std::string want = lowerAscii(name);
     for (const TableFile& t : listTables(folder))
         if (t.name == want)
             return t.path;
