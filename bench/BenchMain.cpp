@@ -1,6 +1,7 @@
 // quillmere-bench FOLDER [name-filter]: runs the registered benchmarks on the tables of FOLDER.
 
 #include "Benchmark.h"
+#include "OffscreenApplication.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
             ++failures;
         }
     }
+    bench::releaseApplication();
     if (run == 0) {
         std::fprintf(stderr, "no benchmark matches '%s'\n", filter.c_str());
         return 2;

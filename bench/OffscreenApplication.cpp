@@ -2,7 +2,16 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace bench {
+
+namespace {
+std::unique_ptr<QApplication> application;
+int argc = 1;
+char name[] = "quillmere-bench";
+char* argv[] = {name, nullptr};
+} // namespace
 
 void ensureApplication()
 {
@@ -10,10 +19,12 @@ void ensureApplication()
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quillmere-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    application = std::make_unique<QApplication>(argc, argv);
+}
+
+void releaseApplication()
+{
+    application.reset();
 }
 
 } // namespace bench
