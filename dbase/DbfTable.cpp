@@ -121,6 +121,14 @@ std::string numberText(double v)
     return std::string(buf, r.ptr);
 }
 
+// The value as 15 significant digits, the precision a double's decimal text keeps.
+std::string significant(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::general, 15); // no -0
+    return std::string(buf, r.ptr);
+}
+
 std::string fieldSpec(const DbfField& f)
 {
     std::string s(1, f.type);
@@ -517,8 +525,11 @@ void DbfTable::encode(std::size_t field, const DbfValue& value, std::uint8_t* re
             std::string_view text(buf, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf) : 0);
             if (!text.empty() && text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
                 text.remove_prefix(1); // a value that rounds to zero is no negative zero
-            if (text.empty() || text.size() > f.length)
-                throw DbaseError("The number " + numberText(*v) + " does not fit field " + name() + " (" + fieldSpec(f) + ")");
+            // More decimals than the field keeps would be lost silently; a binary fraction such as
+            // 0.1 + 0.2 still fits, since it reads the same at 15 significant digits.
+            const bool decimalsFit = !text.empty() && significant(std::strtod(std::string(text).c_str(), nullptr)) == significant(*v);
+            if (text.empty() || text.size() > f.length || !decimalsFit)
+                throw DbaseError("The number " + significant(*v) + " does not fit field " + name() + " (" + fieldSpec(f) + ")");
             bytes.assign(f.length - text.size(), ' ');
             bytes.append(text);
         } else if (isNull(value)) {

@@ -53,17 +53,18 @@ TEST_F(DbfRoundTrip, EveryFieldTypeReadsBackAsWritten)
         }
 }
 
-TEST_F(DbfRoundTrip, NumbersAreRoundedToTheFieldsDecimals)
+TEST_F(DbfRoundTrip, NumbersKeepTheirDigitsAtTheFieldsDecimals)
 {
     const std::string p = path("round.dbf");
-    TempDrives::writeTableAt(p, {field("AMT", 'N', 14, 2), field("N", 'N', 6)}, {{0.1 + 0.2, 2.6}, {-0.001, -0.4}});
+    TempDrives::writeTableAt(p, {field("AMT", 'N', 14, 2), field("N", 'N', 6)}, {{0.1 + 0.2, 3.0}, {-0.0, -4.0}, {300.75, 0.0}});
     const auto got = readRows(p);
     EXPECT_EQ(got[0][0], DbfValue(0.3));
     EXPECT_EQ(got[0][1], DbfValue(3.0));
     EXPECT_EQ(got[1][0], DbfValue(0.0));
-    EXPECT_EQ(got[1][1], DbfValue(0.0));
-    // A value that rounds to zero is stored without a minus sign.
-    EXPECT_EQ(readFile(p).find('-'), std::string::npos);
+    EXPECT_EQ(got[1][1], DbfValue(-4.0));
+    EXPECT_EQ(got[2][0], DbfValue(300.75));
+    // Zero is stored without a minus sign.
+    EXPECT_EQ(readFile(p).find("-0"), std::string::npos);
 }
 
 struct TextCase {
@@ -163,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"tooLong", 0, std::string("一二三四五六七八九十A"), "field 'NAME' is 21 bytes long"},
         RefusedCase{"numberTooWide", 1, 123456789.0, "The number 123456789 does not fit field 'QNT' (N12,3)"},
         RefusedCase{"negativeTooWide", 1, -12345678.0, "does not fit field 'QNT'"},
+        RefusedCase{"moreDecimalsThanTheField", 1, 1.2345, "The number 1.2345 does not fit field 'QNT' (N12,3)"},
+        RefusedCase{"fractionIntoFewerDecimals", 1, -0.0004, "The number -0.0004 does not fit field 'QNT' (N12,3)"},
         RefusedCase{"notANumber", 1, std::numeric_limits<double>::quiet_NaN(), "Field 'QNT' cannot hold nan"},
         RefusedCase{"textIntoNumber", 1, std::string("12"), "Field 'QNT' takes a number"},
         RefusedCase{"noSuchDate", 2, DbfDate{2003, 2, 29}, "Field 'DAY' cannot hold the date 2003-2-29"},
