@@ -1,5 +1,7 @@
 // The layer over the dBASE engine: real .dbf files in a temporary drive map, written and read
 // back through the codec.
+#include "ErrorOf.h"
+
 #include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/DateField.h"
@@ -11,6 +13,7 @@
 #include "db/StringField.h"
 
 #include "dbase/DbfTable.h"
+#include "tests/support/ProgramQueries.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +27,9 @@ using dbase::DbfDate;
 using testsupport::Row;
 using testsupport::TempDrives;
 
-const char* const kConnection =
-    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
 const char* const kRowNotLocated =
     "Row cannot be located for updating. Some values may have been changed since it was last read";
 
-template <class F>
-std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const db::DbError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // The program's connection and its two queries with their field lists.
 class DbaseQuery : public ::testing::Test {
@@ -56,21 +47,10 @@ protected:
             {"K1", DbfDate{2003, 5, 9}, 50.5, "钢管", "吨", 1.0, "S1"},
             {"K2", DbfDate{2003, 6, 2}, 20.0, "A", "B", 2.0, "S2"},
         });
-        connection.setConnectionString(kConnection);
+        connection.setConnectionString(testsupport::kConnectionString);
         connection.setLoginPrompt(false);
-        purchase.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
-        purchase.addDateField("ADOQuery1KPDATE", "KPDATE");
-        purchase.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
-        purchase.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
-        purchase.addFloatField("ADOQuery1QNT", "QNT");
-        purchase.addFloatField("ADOQuery1AMT", "AMT");
-        sales.addStringField("ADOQuery2LDLP_NO", "LDLP_NO", 10);
-        sales.addDateField("ADOQuery2LJ_DATE", "LJ_DATE");
-        sales.addFloatField("ADOQuery2USD_AMT", "USD_AMT");
-        sales.addStringField("ADOQuery2CMNAME", "CMNAME", 20);
-        sales.addStringField("ADOQuery2CMUNIT", "CMUNIT", 8);
-        sales.addFloatField("ADOQuery2QNT", "QNT");
-        sales.addStringField("ADOQuery2SB_NO", "SB_NO", 4);
+        testsupport::addPurchaseFields(purchase);
+        testsupport::addSalesFields(sales);
     }
 
     void openOn(db::Query& q, const std::string& text)

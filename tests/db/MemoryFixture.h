@@ -9,6 +9,7 @@
 #include "db/FormatSettings.h"
 #include "db/Query.h"
 #include "db/StringField.h"
+#include "tests/support/ProgramQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,7 @@ protected:
             return p;
         });
         connection.setConnectionString("Provider=MSDASQL.1;Data Source=dBASE Files;Initial Catalog=D:\\date");
-        query.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
-        query.addDateField("ADOQuery1KPDATE", "KPDATE");
-        query.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
-        query.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
-        query.addFloatField("ADOQuery1QNT", "QNT");
-        query.addFloatField("ADOQuery1AMT", "AMT");
+        testsupport::addPurchaseFields(query);
         source.addListener(&log);
     }
     void TearDown() override

@@ -1,4 +1,5 @@
 // The query's text, opening, binding, navigation and editing, over a scripted provider.
+#include "ErrorOf.h"
 #include "MemoryFixture.h"
 
 #include "db/DbError.h"
@@ -11,17 +12,6 @@ using db::DataEvent;
 using db::QueryState;
 using db::Value;
 
-// Runs f and returns the message of the DbError it raises ("" when none).
-template <class F>
-std::string errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const db::DbError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 using QueryText = MemoryFixture;
 

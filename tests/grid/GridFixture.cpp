@@ -1,6 +1,7 @@
 #include "GridFixture.h"
 
 #include "dbase/DbfTable.h"
+#include "tests/support/ProgramQueries.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -48,14 +49,9 @@ void GridFixture::SetUp()
         questions.push_back(title + QLatin1Char('/') + text);
         return answer;
     });
-    connection.setConnectionString("Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date");
+    connection.setConnectionString(testsupport::kConnectionString);
     connection.setLoginPrompt(false);
-    query.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
-    query.addDateField("ADOQuery1KPDATE", "KPDATE");
-    query.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
-    query.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
-    query.addFloatField("ADOQuery1QNT", "QNT");
-    query.addFloatField("ADOQuery1AMT", "AMT");
+    testsupport::addPurchaseFields(query);
 
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
