@@ -80,17 +80,9 @@ int width(char32_t c)
     return c < 0x10000 ? widths()[c] : 0;
 }
 
-bool plainAscii(std::string_view s)
-{
-    for (unsigned char ch : s)
-        if (ch >= 0x80 || ch == 0)
-            return false;
-    return true;
-}
-
 } // namespace
 
-bool AnsiText::fits(std::string_view utf8, int size)
+bool AnsiText::fitsAny(std::string_view utf8, int size)
 {
     if (plainAscii(utf8))
         return static_cast<int>(utf8.size()) <= size;

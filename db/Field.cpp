@@ -17,11 +17,6 @@ Field::Field(Query& query, std::string componentName, std::string fieldName, Fie
 
 Field::~Field() = default;
 
-const std::string& Field::componentName() const { return componentName_; }
-const std::string& Field::fieldName() const { return fieldName_; }
-FieldKind Field::kind() const { return kind_; }
-int Field::size() const { return size_; }
-Query& Field::query() const { return query_; }
 
 const char* Field::kindName(FieldKind kind)
 {
@@ -50,6 +45,17 @@ bool Field::isNull() const
 
 std::string Field::asText() const
 {
+    // The common case without conversions: a text column of a held row nobody is changing.
+    const Query::Impl& d = *query_.d;
+    if (d.state == QueryState::Browse && kind_ == FieldKind::String && column_ >= 0
+        && static_cast<std::size_t>(column_) < d.store.columnCount()
+        && d.store.kind(column_) == RowStore::Kind::Text && d.cur >= 0
+        && static_cast<std::size_t>(d.cur) < d.order.size()) {
+        std::string_view text;
+        if (!d.store.textOf(d.order[d.cur], column_, text))
+            return {};
+        return AnsiText::fits(text, size_) ? std::string(text) : AnsiText::fit(text, size_);
+    }
     return query_.textAt(query_.currentRow(), *this);
 }
 

@@ -17,14 +17,15 @@ public:
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
-    const std::string& componentName() const; // "ADOQuery1LDLP_NO"; empty for a result's own field
-    const std::string& fieldName() const;     // "LDLP_NO"
-    FieldKind kind() const;
+    // "ADOQuery1LDLP_NO"; empty for a result's own field
+    const std::string& componentName() const { return componentName_; }
+    const std::string& fieldName() const { return fieldName_; } // "LDLP_NO"
+    FieldKind kind() const { return kind_; }
     static const char* kindName(FieldKind kind); // "String", "Date", "Float"
-    int size() const;          // bytes of the ANSI code page for a text field, else 0
+    int size() const { return size_; } // bytes of the ANSI code page for a text field, else 0
     int displayWidth() const;  // characters: a text field's size, 10 for a date or float field
     bool rightAligned() const; // float fields
-    Query& query() const;
+    Query& query() const { return query_; }
 
     bool isNull() const;       // in the current row; true too when the query is closed or empty
     std::string asText() const; // the field text of the current row (UTF-8); NULL reads as ""

@@ -17,18 +17,21 @@ namespace db {
 
 namespace {
 
-char fold(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
+// Field names match like SQL names: ASCII letters without regard to case, other bytes exactly.
+// Equal bytes are the common case; unequal ones must be one letter in two cases.
 bool sameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == y)
+            continue;
+        const unsigned lower = x | 0x20u;
+        if (lower != (y | 0x20u) || lower < 'a' || lower > 'z')
             return false;
+    }
     return true;
 }
 
