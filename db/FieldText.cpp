@@ -192,16 +192,6 @@ bool FieldText::parseFloat(std::string_view text, std::string_view sep, double& 
     return true;
 }
 
-bool FieldText::validDate(const Date& d)
-{
-    if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1)
-        return false;
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    const int max = d.month == 2 && leap ? 29 : days[d.month - 1];
-    return d.day <= max;
-}
-
 int FieldText::thisYear()
 {
     const auto now = std::chrono::system_clock::now();

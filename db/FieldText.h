@@ -27,7 +27,17 @@ public:
     static bool parseDate(std::string_view text, const FormatSettings& settings, const Date* reference,
                           int currentYear, Date& out);
 
-    static bool validDate(const Date& date);
+    // Inline: every date a result holds passes here.
+    static bool validDate(const Date& d)
+    {
+        if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1)
+            return false;
+        constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (d.day <= days[d.month - 1])
+            return true;
+        const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+        return d.month == 2 && leap && d.day == 29;
+    }
     static int thisYear();
 };
 

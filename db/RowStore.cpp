@@ -55,9 +55,9 @@ std::string isoDate(const Date& d)
 void RowStore::reset(const std::vector<Kind>& kinds)
 {
     clear();
-    columns_.resize(kinds.size());
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        columns_[i].kind = kinds[i];
+    columns_.reserve(kinds.size());
+    for (Kind k : kinds)
+        columns_.emplace_back(pool_, k);
 }
 
 void RowStore::clear()
@@ -67,15 +67,21 @@ void RowStore::clear()
     recno_.clear();
     arena_.clear();
     arena_.shrink_to_fit();
-    arenaUsed_ = 0;
+    arenaTail_ = nullptr;
+    arenaLeft_ = 0;
+    arenaNext_ = 0;
+    pool_.clear();
 }
 
 void RowStore::newArenaBlock()
 {
     if (arena_.size() + 1 >= kNoText / kArenaBlock)
         throw std::length_error("Not enough memory to hold the result");
-    arena_.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlock));
-    arenaUsed_ = 0;
+    char* block = static_cast<char*>(pool_.take(kArenaBlock));
+    arena_.push_back(block);
+    arenaTail_ = block;
+    arenaLeft_ = kArenaBlock;
+    arenaNext_ = static_cast<std::uint32_t>((arena_.size() - 1) * kArenaBlock);
 }
 
 std::uint32_t RowStore::addSlot(std::uint32_t recno)
@@ -100,35 +106,52 @@ void RowStore::appendRow(std::uint32_t recno, const Cell* cells, const std::vect
 {
     const auto slot = static_cast<std::uint32_t>(recno_.size());
     recno_.push_back(recno);
-    const std::size_t n = columns_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Column& c = columns_[i];
-        const Cell& cell = cells[source[i]];
+    const int* from = source.data();
+    for (Column& c : columns_) {
+        const Cell& cell = cells[*from++];
         // The kinds that agree go straight in; anything else is converted as a single cell.
-        if (c.kind == Kind::Text && cell.type == Cell::Text) {
-            c.text.push_back(store(cell.text));
-        } else if (c.kind == Kind::Float && cell.type == Cell::Number) {
-            c.number.push_back(cell.number);
-        } else if (c.kind == Kind::Date && cell.type == Cell::Date) {
-            c.date.push_back(FieldText::validDate(cell.date) ? pack(cell.date) : 0);
-        } else {
-            switch (c.kind) {
-            case Kind::Text: c.text.push_back(kNoText); break;
-            case Kind::Date: c.date.push_back(0); break;
-            case Kind::Float: c.number.push_back(kNullNumber); break;
-            case Kind::Any:
-                c.text.push_back(kNoText);
-                c.number.push_back(kNullNumber);
-                break;
+        switch (c.kind) {
+        case Kind::Text:
+            if (cell.type == Cell::Text) {
+                c.text.push_back(store(cell.text));
+                continue;
             }
-            const int column = static_cast<int>(i);
-            switch (cell.type) {
-            case Cell::Null: break;
-            case Cell::Text: setText(slot, column, cell.text); break;
-            case Cell::Number: setNumber(slot, column, cell.number); break;
-            case Cell::Date: setDate(slot, column, cell.date); break;
+            break;
+        case Kind::Float:
+            if (cell.type == Cell::Number) {
+                c.number.push_back(cell.number);
+                continue;
             }
+            break;
+        case Kind::Date:
+            if (cell.type == Cell::Date) {
+                c.date.push_back(FieldText::validDate(cell.date) ? pack(cell.date) : 0);
+                continue;
+            }
+            break;
+        case Kind::Any:
+            break;
         }
+        appendConverted(c, slot, cell);
+    }
+}
+
+void RowStore::appendConverted(Column& c, std::uint32_t slot, const Cell& cell)
+{
+    switch (c.kind) {
+    case Kind::Text: c.text.push_back(kNoText); break;
+    case Kind::Date: c.date.push_back(0); break;
+    case Kind::Float: c.number.push_back(kNullNumber); break;
+    case Kind::Any:
+        c.text.push_back(kNoText);
+        c.number.push_back(kNullNumber);
+        break;
+    }
+    switch (cell.type) {
+    case Cell::Null: break;
+    case Cell::Text: convertText(c, slot, cell.text); break;
+    case Cell::Number: convertNumber(c, slot, cell.number); break;
+    case Cell::Date: convertDate(c, slot, cell.date); break;
     }
 }
 
@@ -184,15 +207,19 @@ void RowStore::convertNumber(Column& c, std::uint32_t slot, double value)
     }
 }
 
-void RowStore::setDate(std::uint32_t slot, int column, const Date& value)
+void RowStore::convertDate(Column& c, std::uint32_t slot, const Date& value)
 {
-    Column& c = columns_[column];
     switch (c.kind) {
     case Kind::Date: c.date[slot] = FieldText::validDate(value) ? pack(value) : 0; break;
     case Kind::Float: c.number[slot] = kNullNumber; break;
     case Kind::Text: c.text[slot] = store(isoDate(value)); break;
-    case Kind::Any: setText(slot, column, isoDate(value)); break;
+    case Kind::Any: convertText(c, slot, isoDate(value)); break;
     }
+}
+
+void RowStore::setDate(std::uint32_t slot, int column, const Date& value)
+{
+    convertDate(columns_[column], slot, value);
 }
 
 void RowStore::set(std::uint32_t slot, int column, const Value& value)
@@ -270,7 +297,8 @@ Value RowStore::value(std::uint32_t slot, int column) const
 
 std::size_t RowStore::bytes() const
 {
-    std::size_t n = recno_.bytes() + arena_.capacity() * sizeof(void*) + arena_.size() * kArenaBlock;
+    std::size_t n = pool_.bytes() + recno_.bytes() + arena_.capacity() * sizeof(char*)
+                    + columns_.capacity() * sizeof(Column);
     for (const Column& c : columns_)
         n += c.text.bytes() + c.number.bytes() + c.date.bytes();
     return n;

@@ -15,10 +15,14 @@
 namespace db {
 
 // A query's rows held column by column: a text cell is an offset into one shared byte arena,
-// a number a double, a date a packed integer. No object per cell.
+// a number a double, a date a packed integer. No object per cell; every block comes from one pool.
 class RowStore {
 public:
     enum class Kind { Text, Date, Float, Any }; // Any: a computed column, text or number
+
+    RowStore() = default;
+    RowStore(const RowStore&) = delete; // the arrays point at the store's own pool
+    RowStore& operator=(const RowStore&) = delete;
 
     void reset(const std::vector<Kind>& kinds);
     void clear();
@@ -77,42 +81,72 @@ public:
 
 private:
     struct Column {
-        Kind kind = Kind::Text;
+        Column(SlabPool& pool, Kind k) : kind(k), text(pool), number(pool), date(pool) {}
+        Kind kind;
         bool sawText = false;
         ChunkedArray<std::uint32_t> text; // arena offset; kNoText for NULL
         ChunkedArray<double> number;      // Float and Any
         ChunkedArray<std::int32_t> date;  // yyyymmdd; 0 for NULL
     };
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
-    static constexpr std::size_t kArenaBlock = std::size_t(1) << 20;
+    static constexpr std::size_t kArenaBlock = SlabPool::kMaxBlock;
 
     // Every text: a 16-bit length, then its bytes, never across two arena blocks. An offset
     // is the block's number times the block size plus the place in it, so 32 bits reach 4 GiB.
     std::uint32_t store(std::string_view utf8)
     {
         const std::size_t n = utf8.size() < 0xFFFF ? utf8.size() : 0xFFFF;
-        if (arenaUsed_ + n + 2 > kArenaBlock || arena_.empty())
+        if (n + 2 > arenaLeft_) [[unlikely]]
             newArenaBlock();
-        char* p = arena_.back().get() + arenaUsed_;
+        char* p = arenaTail_;
         p[0] = static_cast<char>(n & 0xFF);
         p[1] = static_cast<char>(n >> 8);
-        std::memcpy(p + 2, utf8.data(), n);
-        const auto at = static_cast<std::uint32_t>((arena_.size() - 1) * kArenaBlock + arenaUsed_);
-        arenaUsed_ += n + 2;
+        copy(p + 2, utf8.data(), n);
+        const auto at = arenaNext_;
+        arenaTail_ += n + 2;
+        arenaLeft_ -= n + 2;
+        arenaNext_ += static_cast<std::uint32_t>(n + 2);
         return at;
+    }
+    // Field texts are short: two overlapping moves of a fixed width each, without a call.
+    static void copy(char* to, const char* from, std::size_t n)
+    {
+        if (n >= 16) {
+            if (n > 32) {
+                std::memcpy(to, from, n);
+                return;
+            }
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
     }
     const char* at(std::uint32_t offset) const
     {
-        return arena_[offset / kArenaBlock].get() + offset % kArenaBlock;
+        return arena_[offset / kArenaBlock] + offset % kArenaBlock;
     }
     void newArenaBlock();
     void convertText(Column& c, std::uint32_t slot, std::string_view utf8);
     void convertNumber(Column& c, std::uint32_t slot, double value);
+    void convertDate(Column& c, std::uint32_t slot, const Date& value);
+    void appendConverted(Column& c, std::uint32_t slot, const Cell& cell);
 
+    SlabPool pool_; // first: the arrays below hold its blocks
     std::vector<Column> columns_;
-    ChunkedArray<std::uint32_t> recno_;
-    std::vector<std::unique_ptr<char[]>> arena_;
-    std::size_t arenaUsed_ = 0; // in the last block
+    ChunkedArray<std::uint32_t> recno_{pool_};
+    std::vector<char*> arena_;
+    char* arenaTail_ = nullptr;    // where the next text goes
+    std::size_t arenaLeft_ = 0;    // in the last block
+    std::uint32_t arenaNext_ = 0;  // the offset of the next text
 };
 
 } // namespace db

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// Memory for a result's blocks, handed out from a few large slabs. A large result otherwise
+// takes one page fault per 4 KiB as it fills; in a large slab the whole 2 MiB pages are offered
+// to the system as huge pages. The slabs come from the heap like any other memory and are only
+// given back all at once.
+class SlabPool {
+public:
+    // `bytes` at most kMaxBlock; the block is aligned to 64 bytes and lives until clear().
+    void* take(std::size_t bytes)
+    {
+        bytes = (bytes + 63) & ~std::size_t(63);
+        if (bytes > left_) [[unlikely]]
+            addSlab(bytes);
+        void* p = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+    void clear();
+    std::size_t bytes() const; // memory held
+
+    static constexpr std::size_t kMaxBlock = std::size_t(1) << 20;
+
+private:
+    void addSlab(std::size_t bytes);
+
+    struct Free {
+        void operator()(char* p) const;
+    };
+    std::vector<std::unique_ptr<char, Free>> slabs_;
+    std::size_t held_ = 0; // bytes of every slab
+    char* next_ = nullptr;
+    std::size_t left_ = 0; // in the last slab
+};
+
+} // namespace db
