@@ -178,7 +178,7 @@ void Query::Impl::postNow()
         const std::uint32_t slot = store.addSlot(recno);
         for (std::size_t i = 0; i < offered.size(); ++i)
             store.set(slot, static_cast<int>(i), buffer[i]);
-        order.insert(order.begin() + insertPos, slot);
+        order.insert(static_cast<std::size_t>(insertPos), slot);
         cur = insertPos;
         state = QueryState::Browse;
         dropChange();
@@ -363,7 +363,7 @@ void Query::open()
 
     d->pending = Impl::Pending{};
     d->store.clear();
-    d->order = {};
+    d->order.clear();
     try {
         if (d->sql.empty())
             throw std::runtime_error("Command text was not set for the command object");
@@ -384,9 +384,7 @@ void Query::open()
             d->pending.own[i] = std::move(f);
         }
     }
-    d->order.resize(d->store.slotCount());
-    for (std::uint32_t s = 0; s < d->store.slotCount(); ++s)
-        d->order[s] = s;
+    d->order.assignIdentity(d->store.slotCount());
 
     const bool layoutChanged = d->offered != d->pending.offered;
     for (auto& f : d->fixed)
@@ -417,7 +415,7 @@ void Query::close()
     d->state = QueryState::Inactive;
     d->dropChange();
     d->store.clear();
-    d->order = {};
+    d->order.clear();
     d->table.clear();
     d->cur = -1;
     d->eof = d->bof = true;
@@ -672,7 +670,7 @@ void Query::remove()
     const bool wasEditing = d->state == QueryState::Edit;
     d->state = QueryState::Browse;
     d->dropChange();
-    d->order.erase(d->order.begin() + d->cur);
+    d->order.erase(static_cast<std::size_t>(d->cur));
     const int n = static_cast<int>(d->order.size());
     if (d->cur >= n)
         d->cur = n - 1;
@@ -704,7 +702,7 @@ void Query::detach(DataSource* source)
 
 std::size_t Query::memoryHeld() const
 {
-    return d->store.bytes() + d->order.capacity() * sizeof(std::uint32_t);
+    return d->store.bytes() + d->order.bytes();
 }
 
 } // namespace db

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "Provider.h"
 #include "Query.h"
+#include "RowOrder.h"
 #include "RowStore.h"
 
 #include <memory>
@@ -32,7 +33,7 @@ struct Query::Impl : ResultSink {
 
     // The result: slots in the store, in the order shown.
     RowStore store;
-    std::vector<std::uint32_t> order;
+    RowOrder order;
     std::string table; // where rows are written back; empty: not updatable
     int cur = -1;
     bool eof = true;
