@@ -64,6 +64,9 @@ void RowStore::clear()
 {
     columns_.clear();
     columns_.shrink_to_fit();
+    slots_ = 0;
+    recnoListed_ = false;
+    firstRecno_ = 0;
     recno_.clear();
     arena_.clear();
     arena_.shrink_to_fit();
@@ -71,6 +74,14 @@ void RowStore::clear()
     arenaLeft_ = 0;
     arenaNext_ = 0;
     pool_.clear();
+}
+
+void RowStore::listRecnos()
+{
+    recno_.clear(); // a list cut short by a failure is started again
+    for (std::uint32_t slot = 0; slot < slots_; ++slot)
+        recno_.push_back(recno(slot));
+    recnoListed_ = true;
 }
 
 void RowStore::newArenaBlock()
@@ -86,8 +97,7 @@ void RowStore::newArenaBlock()
 
 std::uint32_t RowStore::addSlot(std::uint32_t recno)
 {
-    const auto slot = static_cast<std::uint32_t>(recno_.size());
-    recno_.push_back(recno);
+    const std::uint32_t slot = nextSlot(recno);
     for (Column& c : columns_) {
         switch (c.kind) {
         case Kind::Text: c.text.push_back(kNoText); break;
@@ -104,8 +114,7 @@ std::uint32_t RowStore::addSlot(std::uint32_t recno)
 
 void RowStore::appendRow(std::uint32_t recno, const Cell* cells, const std::vector<int>& source)
 {
-    const auto slot = static_cast<std::uint32_t>(recno_.size());
-    recno_.push_back(recno);
+    const std::uint32_t slot = nextSlot(recno);
     const int* from = source.data();
     for (Column& c : columns_) {
         const Cell& cell = cells[*from++];

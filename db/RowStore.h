@@ -30,8 +30,11 @@ public:
     std::size_t columnCount() const { return columns_.size(); }
     Kind kind(int column) const { return columns_[column].kind; }
     bool sawText(int column) const { return columns_[column].sawText; }
-    std::uint32_t slotCount() const { return static_cast<std::uint32_t>(recno_.size()); }
-    std::uint32_t recno(std::uint32_t slot) const { return recno_[slot]; }
+    std::uint32_t slotCount() const { return slots_; }
+    std::uint32_t recno(std::uint32_t slot) const
+    {
+        return recnoListed_ ? recno_[slot] : firstRecno_ == 0 ? 0 : firstRecno_ + slot;
+    }
 
     // A new slot, every cell NULL.
     std::uint32_t addSlot(std::uint32_t recno);
@@ -142,7 +145,26 @@ private:
 
     SlabPool pool_; // first: the arrays below hold its blocks
     std::vector<Column> columns_;
-    ChunkedArray<std::uint32_t> recno_{pool_};
+    // Record numbers: a whole-table read numbers its slots on from the first (a result that is
+    // not updatable gives 0 throughout), so they are only listed once a slot breaks the run.
+    std::uint32_t nextSlot(std::uint32_t recno)
+    {
+        if (!recnoListed_) {
+            if (slots_ == 0)
+                firstRecno_ = recno;
+            else if (recno != (firstRecno_ == 0 ? 0 : std::uint64_t(firstRecno_) + slots_))
+                listRecnos();
+        }
+        if (recnoListed_)
+            recno_.push_back(recno);
+        return slots_++;
+    }
+    void listRecnos();
+
+    std::uint32_t slots_ = 0;
+    bool recnoListed_ = false;
+    std::uint32_t firstRecno_ = 0;
+    ChunkedArray<std::uint32_t> recno_{pool_}; // once listed
     std::vector<char*> arena_;
     char* arenaTail_ = nullptr;    // where the next text goes
     std::size_t arenaLeft_ = 0;    // in the last block
