@@ -263,9 +263,7 @@ bool RowStore::hasText(std::uint32_t slot, int column) const
 
 std::string_view RowStore::text(std::uint32_t slot, int column) const
 {
-    const char* p = at(columns_[column].text[slot]);
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return std::string_view(p + 2, u[0] | (u[1] << 8));
+    return stored(columns_[column].text[slot]);
 }
 
 double RowStore::number(std::uint32_t slot, int column) const

@@ -72,9 +72,7 @@ public:
         const std::uint32_t offset = columns_[column].text[slot];
         if (offset == kNoText)
             return false;
-        const char* p = at(offset);
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        out = std::string_view(p + 2, u[0] | (u[1] << 8));
+        out = stored(offset);
         return true;
     }
     double number(std::uint32_t slot, int column) const;
@@ -94,22 +92,37 @@ private:
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
     static constexpr std::size_t kArenaBlock = SlabPool::kMaxBlock;
 
-    // Every text: a 16-bit length, then its bytes, never across two arena blocks. An offset
-    // is the block's number times the block size plus the place in it, so 32 bits reach 4 GiB.
+    // Every text: its length, then its bytes, never across two arena blocks. A length below
+    // 255 takes one byte; a longer one is 255 and then 16 bits. An offset is the block's number
+    // times the block size plus the place in it, so 32 bits reach 4 GiB.
     std::uint32_t store(std::string_view utf8)
     {
         const std::size_t n = utf8.size() < 0xFFFF ? utf8.size() : 0xFFFF;
-        if (n + 2 > arenaLeft_) [[unlikely]]
+        const std::size_t head = n < 0xFF ? 1 : 3;
+        if (head + n > arenaLeft_) [[unlikely]]
             newArenaBlock();
         char* p = arenaTail_;
-        p[0] = static_cast<char>(n & 0xFF);
-        p[1] = static_cast<char>(n >> 8);
-        copy(p + 2, utf8.data(), n);
+        if (head == 1) {
+            p[0] = static_cast<char>(n);
+        } else {
+            p[0] = static_cast<char>(0xFF);
+            p[1] = static_cast<char>(n & 0xFF);
+            p[2] = static_cast<char>(n >> 8);
+        }
+        copy(p + head, utf8.data(), n);
         const auto at = arenaNext_;
-        arenaTail_ += n + 2;
-        arenaLeft_ -= n + 2;
-        arenaNext_ += static_cast<std::uint32_t>(n + 2);
+        arenaTail_ += head + n;
+        arenaLeft_ -= head + n;
+        arenaNext_ += static_cast<std::uint32_t>(head + n);
         return at;
+    }
+    std::string_view stored(std::uint32_t offset) const
+    {
+        const char* p = at(offset);
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        if (u[0] != 0xFF)
+            return std::string_view(p + 1, u[0]);
+        return std::string_view(p + 3, u[1] | (u[2] << 8));
     }
     // Field texts are short: two overlapping moves of a fixed width each, without a call.
     static void copy(char* to, const char* from, std::size_t n)
