@@ -17,7 +17,6 @@ Field::Field(Query& query, std::string componentName, std::string fieldName, Fie
 
 Field::~Field() = default;
 
-
 const char* Field::kindName(FieldKind kind)
 {
     switch (kind) {

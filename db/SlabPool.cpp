@@ -39,8 +39,8 @@ void SlabPool::Free::operator()(char* p) const { std::free(p); }
 void SlabPool::addSlab(std::size_t bytes)
 {
     std::size_t size = slabs_.empty() ? kFirst : std::min(held_, kLargest);
-    if (size < bytes)
-        size = bytes;
+    if (size < bytes + kAlign)
+        size = bytes + kAlign;
     std::unique_ptr<char, Free> slab(static_cast<char*>(std::malloc(size)));
     if (!slab)
         throw std::bad_alloc();
@@ -49,8 +49,9 @@ void SlabPool::addSlab(std::size_t bytes)
     if (size > kHugePage)
         offerHugePages(p, size);
     held_ += size;
-    next_ = p;
-    left_ = size;
+    const std::size_t skip = (kAlign - reinterpret_cast<std::uintptr_t>(p) % kAlign) % kAlign;
+    next_ = p + skip;
+    left_ = size - skip;
 }
 
 void SlabPool::clear()

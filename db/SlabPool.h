@@ -12,10 +12,10 @@ namespace db {
 // given back all at once.
 class SlabPool {
 public:
-    // `bytes` at most kMaxBlock; the block is aligned to 64 bytes and lives until clear().
+    // `bytes` at most kMaxBlock; the block starts on a cache line and lives until clear().
     void* take(std::size_t bytes)
     {
-        bytes = (bytes + 63) & ~std::size_t(63);
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
         if (bytes > left_) [[unlikely]]
             addSlab(bytes);
         void* p = next_;
@@ -27,6 +27,7 @@ public:
     std::size_t bytes() const; // memory held
 
     static constexpr std::size_t kMaxBlock = std::size_t(1) << 20;
+    static constexpr std::size_t kAlign = 64;
 
 private:
     void addSlab(std::size_t bytes);
