@@ -27,22 +27,21 @@ ColumnKind kindOf(Kind k)
     return ColumnKind::Other;
 }
 
-// Dates reach SQL as YYYY-MM-DD.
+// Dates reach SQL as YYYY-MM-DD. Every date of a result passes here, so the digits are taken
+// without a loop.
 bool isoDate(std::string_view s, Date& d)
 {
     if (s.size() < 10 || s[4] != '-' || s[7] != '-')
         return false;
-    auto num = [&](std::size_t at, std::size_t n, int& out) {
-        int v = 0;
-        for (std::size_t i = at; i < at + n; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return false;
-            v = v * 10 + (s[i] - '0');
-        }
-        out = v;
-        return true;
-    };
-    return num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day);
+    auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0'; };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+        return false;
+    d.year = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    d.month = static_cast<int>(m0 * 10 + m1);
+    d.day = static_cast<int>(d0 * 10 + d1);
+    return true;
 }
 
 dbase::DbfValue toDbf(const Value& v)
