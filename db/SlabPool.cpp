@@ -17,20 +17,9 @@ namespace {
 // the last slab leaves unused.
 constexpr std::size_t kFirst = std::size_t(2) << 20;
 constexpr std::size_t kLargest = std::size_t(8) << 20;
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-void offerHugePages(char* p, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure is harmless
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
+// In a larger slab the pages are put in place a stretch at a time, ahead of use.
+constexpr std::size_t kAhead = std::size_t(1) << 20;
+constexpr std::uintptr_t kPage = 4096;
 
 } // namespace
 
@@ -46,12 +35,28 @@ void SlabPool::addSlab(std::size_t bytes)
         throw std::bad_alloc();
     char* p = slab.get();
     slabs_.push_back(std::move(slab));
-    if (size > kHugePage)
-        offerHugePages(p, size);
     held_ += size;
     const std::size_t skip = (kAlign - reinterpret_cast<std::uintptr_t>(p) % kAlign) % kAlign;
     next_ = p + skip;
     left_ = size - skip;
+    end_ = p + size;
+    ready_ = size > kFirst ? next_ : end_; // a small result's slab fills page by page as it is used
+}
+
+// One call puts a stretch of pages in place, where filling them would fault once per page. Only
+// a hint: where the system cannot, the pages come as they are touched.
+void SlabPool::prepare()
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto from = reinterpret_cast<std::uintptr_t>(ready_) & ~(kPage - 1);
+    const auto to = std::min((reinterpret_cast<std::uintptr_t>(next_) + kAhead + kPage - 1) & ~(kPage - 1),
+                             reinterpret_cast<std::uintptr_t>(end_) & ~(kPage - 1));
+    if (to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) {
+        ready_ = std::max(reinterpret_cast<char*>(to), next_);
+        return;
+    }
+#endif
+    ready_ = end_; // nothing more to do for this slab
 }
 
 void SlabPool::clear()
@@ -61,6 +66,7 @@ void SlabPool::clear()
     held_ = 0;
     next_ = nullptr;
     left_ = 0;
+    ready_ = end_ = nullptr;
 }
 
 std::size_t SlabPool::bytes() const

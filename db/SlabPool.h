@@ -7,9 +7,9 @@
 namespace db {
 
 // Memory for a result's blocks, handed out from a few large slabs. A large result otherwise
-// takes one page fault per 4 KiB as it fills; in a large slab the whole 2 MiB pages are offered
-// to the system as huge pages. The slabs come from the heap like any other memory and are only
-// given back all at once.
+// takes one page fault per 4 KiB as it fills; in a large slab the pages are put in place a
+// stretch at a time just ahead of use. The slabs come from the heap like any other memory and
+// are only given back all at once.
 class SlabPool {
 public:
     // `bytes` at most kMaxBlock; the block starts on a cache line and lives until clear().
@@ -21,6 +21,8 @@ public:
         void* p = next_;
         next_ += bytes;
         left_ -= bytes;
+        if (next_ > ready_) [[unlikely]]
+            prepare();
         return p;
     }
     void clear();
@@ -31,6 +33,7 @@ public:
 
 private:
     void addSlab(std::size_t bytes);
+    void prepare(); // puts the pages up to next_ and a stretch beyond in place
 
     struct Free {
         void operator()(char* p) const;
@@ -39,6 +42,8 @@ private:
     std::size_t held_ = 0; // bytes of every slab
     char* next_ = nullptr;
     std::size_t left_ = 0; // in the last slab
+    char* ready_ = nullptr; // the last slab's pages are in place up to here
+    char* end_ = nullptr;   // of the last slab
 };
 
 } // namespace db
