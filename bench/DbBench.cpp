@@ -5,6 +5,7 @@
 
 #include "Benchmark.h"
 #include "FolderDrive.h"
+#include "ProgramQueries.h"
 
 #include "db/Connection.h"
 #include "db/DateField.h"
@@ -56,37 +57,16 @@ struct StartUp {
     double openPurchase = 0, openSales = 0, walk = 0; // seconds
 };
 
-void purchaseFields(db::Query& q)
-{
-    q.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
-    q.addDateField("ADOQuery1KPDATE", "KPDATE");
-    q.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
-    q.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
-    q.addFloatField("ADOQuery1QNT", "QNT");
-    q.addFloatField("ADOQuery1AMT", "AMT");
-}
-
-void salesFields(db::Query& q)
-{
-    q.addStringField("ADOQuery2LDLP_NO", "LDLP_NO", 10);
-    q.addDateField("ADOQuery2LJ_DATE", "LJ_DATE");
-    q.addFloatField("ADOQuery2USD_AMT", "USD_AMT");
-    q.addStringField("ADOQuery2CMNAME", "CMNAME", 20);
-    q.addStringField("ADOQuery2CMUNIT", "CMUNIT", 8);
-    q.addFloatField("ADOQuery2QNT", "QNT");
-    q.addStringField("ADOQuery2SB_NO", "SB_NO", 4);
-}
-
 // The start-up pattern; the queries stay open so their memory can be measured.
 void startUp(StartUp& s)
 {
     s.connection = std::make_unique<db::Connection>("ADOConnection1");
-    s.connection->setConnectionString(bench::kConnectionString);
+    s.connection->setConnectionString(testsupport::kConnectionString);
     s.connection->setLoginPrompt(false);
     s.purchase = std::make_unique<db::Query>("ADOQuery1", s.connection.get());
     s.sales = std::make_unique<db::Query>("ADOQuery2", s.connection.get());
-    purchaseFields(*s.purchase);
-    salesFields(*s.sales);
+    testsupport::addPurchaseFields(*s.purchase);
+    testsupport::addSalesFields(*s.sales);
 
     s.connection->open();
     double t = bench::now();
@@ -139,7 +119,7 @@ QUILLMERE_BENCHMARK(db_startup)
     int purchaseRows = 0, salesRows = 0;
     for (int i = 0; i < 5; ++i) {
         {
-            dbase::Engine engine(bench::kConnectionString);
+            dbase::Engine engine(testsupport::kConnectionString);
             std::uint64_t rows = 0;
             const double start = bench::now();
             checksum += engineWholeTable(engine, "select * from sb_tsjh", rows);

@@ -5,6 +5,7 @@
 
 #include "Benchmark.h"
 #include "FolderDrive.h"
+#include "ProgramQueries.h"
 
 #include "dbase/DbfTable.h"
 #include "dbase/DriveMap.h"
@@ -141,7 +142,7 @@ std::optional<double> ogrinfoTotal(const std::string& path, const std::string& s
 QUILLMERE_BENCHMARK(engine_sql)
 {
     bench::FolderDrive drive(context.folder);
-    dbase::Engine engine(bench::kConnectionString);
+    dbase::Engine engine(testsupport::kConnectionString);
     double checksum = 0;
 
     struct Table {

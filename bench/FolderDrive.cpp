@@ -6,9 +6,6 @@
 
 namespace bench {
 
-const char* const kConnectionString =
-    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=dBASE Files;Initial Catalog=D:\\date";
-
 FolderDrive::FolderDrive(const std::string& folder)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-bench-XXXXXX").string();

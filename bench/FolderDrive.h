@@ -5,9 +5,6 @@
 
 namespace bench {
 
-// The program's fixed connection: D:\date through the drive map.
-extern const char* const kConnectionString;
-
 // A drive map whose D:\date is the benchmark's folder, for the life of the object.
 class FolderDrive {
 public:

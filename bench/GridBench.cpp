@@ -4,6 +4,7 @@
 
 #include "Benchmark.h"
 #include "FolderDrive.h"
+#include "ProgramQueries.h"
 #include "OffscreenApplication.h"
 
 #include "db/Connection.h"
@@ -46,15 +47,10 @@ QUILLMERE_BENCHMARK(grid_large_query)
     bench::FolderDrive drives(context.folder);
 
     db::Connection connection("ADOConnection1");
-    connection.setConnectionString(bench::kConnectionString);
+    connection.setConnectionString(testsupport::kConnectionString);
     connection.setLoginPrompt(false);
     db::Query query("ADOQuery1", &connection);
-    query.addStringField("ADOQuery1LDLP_NO", "LDLP_NO", 10);
-    query.addDateField("ADOQuery1KPDATE", "KPDATE");
-    query.addStringField("ADOQuery1CMNAME", "CMNAME", 20);
-    query.addStringField("ADOQuery1CMUNIT", "CMUNIT", 8);
-    query.addFloatField("ADOQuery1QNT", "QNT");
-    query.addFloatField("ADOQuery1AMT", "AMT");
+    testsupport::addPurchaseFields(query);
     db::DataSource source("DataSource1", &query);
     connection.open();
     query.setSql("select * from sb_tsjh");
