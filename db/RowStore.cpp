@@ -98,17 +98,8 @@ void RowStore::newArenaBlock()
 std::uint32_t RowStore::addSlot(std::uint32_t recno)
 {
     const std::uint32_t slot = nextSlot(recno);
-    for (Column& c : columns_) {
-        switch (c.kind) {
-        case Kind::Text: c.text.push_back(kNoText); break;
-        case Kind::Date: c.date.push_back(0); break;
-        case Kind::Float: c.number.push_back(kNullNumber); break;
-        case Kind::Any:
-            c.text.push_back(kNoText);
-            c.number.push_back(kNullNumber);
-            break;
-        }
-    }
+    for (Column& c : columns_)
+        pushNull(c);
     return slot;
 }
 
@@ -145,7 +136,7 @@ void RowStore::appendRow(std::uint32_t recno, const Cell* cells, const std::vect
     }
 }
 
-void RowStore::appendConverted(Column& c, std::uint32_t slot, const Cell& cell)
+void RowStore::pushNull(Column& c)
 {
     switch (c.kind) {
     case Kind::Text: c.text.push_back(kNoText); break;
@@ -156,6 +147,11 @@ void RowStore::appendConverted(Column& c, std::uint32_t slot, const Cell& cell)
         c.number.push_back(kNullNumber);
         break;
     }
+}
+
+void RowStore::appendConverted(Column& c, std::uint32_t slot, const Cell& cell)
+{
+    pushNull(c);
     switch (cell.type) {
     case Cell::Null: break;
     case Cell::Text: convertText(c, slot, cell.text); break;

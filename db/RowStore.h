@@ -154,6 +154,7 @@ private:
     void convertText(Column& c, std::uint32_t slot, std::string_view utf8);
     void convertNumber(Column& c, std::uint32_t slot, double value);
     void convertDate(Column& c, std::uint32_t slot, const Date& value);
+    static void pushNull(Column& c); // a NULL cell at the end of the column
     void appendConverted(Column& c, std::uint32_t slot, const Cell& cell);
 
     SlabPool pool_; // first: the arrays below hold its blocks
