@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include "TempDrives.h"
+
 #include <string>
 
 namespace bench {
@@ -9,13 +10,9 @@ namespace bench {
 class FolderDrive {
 public:
     explicit FolderDrive(const std::string& folder);
-    ~FolderDrive();
-    FolderDrive(const FolderDrive&) = delete;
-    FolderDrive& operator=(const FolderDrive&) = delete;
 
 private:
-    std::string root_;
-    std::optional<std::string> saved_;
+    testsupport::TempDrives drives_;
 };
 
 } // namespace bench
