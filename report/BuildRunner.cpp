@@ -1,0 +1,12 @@
+#include "BuildRunner.h"
+
+namespace report {
+
+bool LoopBuildRunner::run(const std::string&, ReportBuild& build)
+{
+    while (build.buildNextPage()) {
+    }
+    return true;
+}
+
+} // namespace report
