@@ -594,16 +594,12 @@ public:
 
     void update(std::uint32_t recno, const DbfTable::Changes& changes) override
     {
-        checkRecno(recno);
-        std::vector<std::uint8_t> rec(hd_.recordLength, ' ');
+        // The record as it stands, with the changes encoded in, goes back in one write: no
+        // moment shows a record that holds only part of the change.
+        std::vector<std::uint8_t> rec = readRecord(recno);
         for (const auto& [field, value] : changes)
             table_.encode(field, value, rec.data());
-        // Only the bytes of the changed fields go to the file.
-        const auto& fields = table_.fields();
-        for (const auto& [field, value] : changes) {
-            const DbfField& f = fields[field];
-            io_->writeAt(recordOffset(recno) + f.offset, rec.data() + f.offset, f.length);
-        }
+        io_->writeAt(recordOffset(recno), rec.data(), rec.size());
     }
 
     std::uint32_t append(const DbfTable::Changes& values) override
@@ -614,6 +610,10 @@ public:
         return appendEncoded(rec.data(), 1);
     }
 
+    // The new records go in marked deleted, so that no reader (not even one that reads up to the
+    // end-of-file byte and ignores the header's count) shows them before the count is raised;
+    // their own marks are written last. Each step is flushed before the next. On any failure
+    // the file is put back as it was before the error is passed on.
     std::uint32_t appendEncoded(const std::uint8_t* records, std::uint32_t count) override
     {
         if (count == 0)
@@ -621,20 +621,32 @@ public:
         if (count > UINT32_MAX - hd_.count)
             fileError(io_->path(), "the table cannot hold more records");
         const std::size_t bytes = std::size_t(count) * hd_.recordLength;
-        std::vector<std::uint8_t> buffer(bytes + 1);
-        std::memcpy(buffer.data(), records, bytes);
-        buffer.back() = kEndOfFile;
-        // Records and end-of-file byte first: a crash before the header's count leaves an unused tail.
-        io_->writeAt(recordOffset(hd_.count + 1), buffer.data(), buffer.size());
-        std::uint8_t h[7];
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        h[0] = static_cast<std::uint8_t>(std::clamp(tm.tm_year, 0, 255));
-        h[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
-        h[2] = static_cast<std::uint8_t>(tm.tm_mday);
-        putLe32(h + 3, hd_.count + count);
-        io_->writeAt(1, h, sizeof h);
+        const std::uint64_t at = recordOffset(hd_.count + 1);
+        const Saved saved = save(at, bytes + 1);
+        try {
+            std::vector<std::uint8_t> buffer(bytes + 1);
+            std::memcpy(buffer.data(), records, bytes);
+            for (std::size_t r = 0; r < count; ++r)
+                buffer[r * hd_.recordLength] = '*';
+            buffer.back() = kEndOfFile;
+            io_->writeAt(at, buffer.data(), buffer.size());
+            io_->sync();
+            std::uint8_t h[7];
+            const std::time_t now = std::time(nullptr);
+            std::tm tm{};
+            localtime_r(&now, &tm);
+            h[0] = static_cast<std::uint8_t>(std::clamp(tm.tm_year, 0, 255));
+            h[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+            h[2] = static_cast<std::uint8_t>(tm.tm_mday);
+            putLe32(h + 3, hd_.count + count);
+            io_->writeAt(1, h, sizeof h);
+            io_->sync();
+            io_->writeAt(at, records, bytes);
+            io_->sync();
+        } catch (...) {
+            restore(saved);
+            throw;
+        }
         hd_.count += count;
         return hd_.count;
     }
@@ -649,6 +661,42 @@ public:
     void commit() override { io_->sync(); }
 
 private:
+    // What an append may overwrite: the file's length, its header's date and count, and the
+    // bytes (the end-of-file byte, any tail) from where the new records go.
+    struct Saved {
+        std::uint64_t size = 0;
+        std::uint8_t header[7] = {};
+        std::uint64_t at = 0;
+        std::vector<std::uint8_t> tail;
+    };
+
+    Saved save(std::uint64_t at, std::size_t bytes)
+    {
+        Saved s;
+        s.size = io_->size();
+        if (io_->readAt(1, s.header, sizeof s.header) < sizeof s.header)
+            fileError(io_->path(), "the header cannot be read to its end");
+        s.at = at;
+        if (s.size > at) {
+            s.tail.resize(std::min<std::uint64_t>(s.size - at, bytes));
+            s.tail.resize(io_->readAt(at, s.tail.data(), s.tail.size()));
+        }
+        return s;
+    }
+
+    // Best effort: the first error is the one reported.
+    void restore(const Saved& s) noexcept
+    {
+        try {
+            io_->writeAt(1, s.header, sizeof s.header);
+            io_->truncate(s.size);
+            if (!s.tail.empty())
+                io_->writeAt(s.at, s.tail.data(), s.tail.size());
+            io_->sync();
+        } catch (...) {
+        }
+    }
+
     std::uint64_t recordOffset(std::uint32_t recno) const
     {
         return hd_.headerLength + std::uint64_t(recno - 1) * hd_.recordLength;

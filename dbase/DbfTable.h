@@ -78,10 +78,12 @@ public:
         virtual std::uint32_t recordCount() const = 0;
         // Current bytes of record recno, for the optimistic check before a change.
         virtual std::vector<std::uint8_t> readRecord(std::uint32_t recno) = 0;
-        // Rewrites only the bytes of the changed fields.
+        // Rewrites the record with one write: its bytes as they stand, the changed fields encoded in.
         virtual void update(std::uint32_t recno, const Changes& changes) = 0;
-        // Appends a record (fields not given are blank) and returns its recno; the record and the
-        // end-of-file byte are written before the header's count and date.
+        // Appends a record (fields not given are blank) and returns its recno. The record goes in
+        // marked deleted, then the header's count and date, then its own mark, each step flushed,
+        // so a reader never shows a record the header does not count. A failed append puts the
+        // file back to its old length, header and end-of-file byte before it throws.
         virtual std::uint32_t append(const Changes& values) = 0;
         // Appends count records already encoded with encode() (recordLength() bytes each, the
         // deletion flag included), written like append(); returns the last one's recno.

@@ -268,6 +268,9 @@ void DbfVirtualTable::sync()
         if (w.recno > writer->recordCount() || writer->readRecord(w.recno) != w.expected)
             throw DbaseError(Engine::kRowNotLocated);
     }
+    // New records go in together, in one append with its flushed steps.
+    std::vector<std::uint8_t> inserted;
+    const std::size_t recordLength = writeTable().recordLength();
     for (const PendingWrite& w : pending_) {
         switch (w.kind) {
         case PendingWrite::Kind::Update:
@@ -277,10 +280,13 @@ void DbfVirtualTable::sync()
             writer->markDeleted(w.recno);
             break;
         case PendingWrite::Kind::Insert:
-            writer->append(w.changes);
+            inserted.resize(inserted.size() + recordLength, ' ');
+            for (const auto& [field, value] : w.changes)
+                writeTable().encode(field, value, inserted.data() + inserted.size() - recordLength);
             break;
         }
     }
+    writer->appendEncoded(inserted.data(), static_cast<std::uint32_t>(inserted.size() / recordLength));
     writer->commit();
     pending_.clear();
 }

@@ -74,13 +74,14 @@ void writeRows(const std::string& path, const std::vector<DbfField>& fields, con
 {
     DbfTable::create(path, fields, 936);
     auto table = DbfTable::open(path);
+    // Every record encoded first, then one append for them all.
+    const std::size_t length = table->recordLength();
+    std::vector<std::uint8_t> records(rows.size() * length, ' ');
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            table->encode(i, rows[r][i], records.data() + r * length);
     auto writer = table->beginWrite();
-    for (const auto& row : rows) {
-        DbfTable::Changes values;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            values.emplace_back(i, row[i]);
-        writer->append(values);
-    }
+    writer->appendEncoded(records.data(), static_cast<std::uint32_t>(rows.size()));
     writer->commit();
 }
 

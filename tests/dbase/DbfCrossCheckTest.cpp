@@ -1,17 +1,15 @@
 // Tables written by python3-dbf must read correctly here, and tables written here must read
 // correctly in python3-dbfread: two implementations that share no code with ours.
 
+#include "Dbfread.h"
 #include "tests/support/TempDrives.h"
 
 #include "dbase/DbfTable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace std::string_literals;
 using dbase::DbfDate;
@@ -22,68 +20,11 @@ using testsupport::TempDrives;
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
+using dbftest::havePythonModule;
+using dbftest::parse;
+using dbftest::runPython;
+using dbftest::show;
 const DbfValue Null{};
-
-std::string script() { return std::string(QUILLMERE_TEST_SOURCE_DIR) + "/dbf_crosscheck.py"; }
-
-// Runs the helper script; returns its exit code and fills out with its output.
-int runPython(const std::string& args, std::string* out = nullptr)
-{
-    const std::string cmd = std::string(kPython) + " '" + script() + "' " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    const int status = ::pclose(p);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool havePythonModule(const char* module)
-{
-    std::ifstream probe(kPython);
-    return probe.good() && runPython("check "s + module) == 0;
-}
-
-// One value in the script's notation.
-std::string show(const DbfValue& v)
-{
-    if (dbase::isNull(v))
-        return "N";
-    if (auto s = std::get_if<std::string>(&v))
-        return "S:" + *s;
-    if (auto d = std::get_if<double>(&v)) {
-        std::ostringstream o;
-        o.precision(17);
-        o << *d;
-        return "F:" + o.str();
-    }
-    if (auto d = std::get_if<DbfDate>(&v)) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d->year, d->month, d->day);
-        return "D:"s + buf;
-    }
-    return std::get<bool>(v) ? "B:True" : "B:False";
-}
-
-DbfValue parse(const std::string& s)
-{
-    if (s == "N")
-        return Null;
-    const std::string body = s.substr(2);
-    switch (s[0]) {
-    case 'S': return body;
-    case 'F': return std::strtod(body.c_str(), nullptr);
-    case 'D': return DbfDate{std::stoi(body.substr(0, 4)), std::stoi(body.substr(5, 2)), std::stoi(body.substr(8, 2))};
-    default: return body == "True";
-    }
-}
 
 const std::vector<Row> kRows = {
     {"LD2003-001", DbfDate{2003, 5, 7}, "无缝钢管（热轧）", "吨", 12.5, 300.75, true, 0.25},

@@ -174,6 +174,17 @@ TEST_F(DbfRead, DeletedRecordsKeepTheirNumbers)
     EXPECT_EQ(readRows(path()), (std::vector<std::vector<DbfValue>>{{"a"s}, {"c"s}}));
 }
 
+// Only '*' marks a record deleted, as in dBASE itself; any other flag byte (which no writer of
+// ours makes) leaves the record live rather than hiding data without a word.
+TEST_F(DbfRead, OnlyAStarMarksARecordDeleted)
+{
+    DbfBytes b;
+    b.fields = {{"K", 'C', 1}};
+    b.records = {" a", "*b", "Xc", "\0d"s, "\x1A" "e"};
+    b.write(path());
+    EXPECT_EQ(readRows(path()), (std::vector<std::vector<DbfValue>>{{"a"s}, {"c"s}, {"d"s}, {"e"s}}));
+}
+
 TEST_F(DbfRead, FieldIndexIgnoresLetterCase)
 {
     DbfBytes b;

@@ -81,15 +81,17 @@ void TempDrives::writeTableAt(const std::string& path, const std::vector<dbase::
 {
     dbase::DbfTable::create(path, fields, codePage);
     auto table = dbase::DbfTable::open(path);
-    auto writer = table->beginWrite();
-    for (const Row& row : rows) {
-        if (row.size() > fields.size())
+    // Every record encoded first, then one append for them all.
+    const std::size_t length = table->recordLength();
+    std::vector<std::uint8_t> records(rows.size() * length, ' ');
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() > fields.size())
             throw std::runtime_error("a row of " + path + " has more values than the table has fields");
-        dbase::DbfTable::Changes values;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            values.emplace_back(i, row[i]);
-        writer->append(values);
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            table->encode(i, rows[r][i], records.data() + r * length);
     }
+    auto writer = table->beginWrite();
+    writer->appendEncoded(records.data(), static_cast<std::uint32_t>(rows.size()));
     writer->commit();
 }
 
