@@ -7,24 +7,16 @@
 #include "FolderCatalog.h"
 #include "ModuleContext.h"
 #include "RecordScan.h"
+#include "StatementShape.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 namespace dbase {
 
 namespace {
 
 std::string textOrEmpty(const char* s) { return s ? s : ""; }
-
-// Plan steps after which a result row is no longer the scan's current record, or that read
-// something besides the one table.
-const std::set<std::string, std::less<>> kRefusedOpcodes = {
-    "SorterOpen", "OpenEphemeral", "OpenAutoindex", "OpenPseudo", "OpenRead", "OpenWrite", "OpenDup",
-    "ReopenIdx", "AggStep", "AggStep1", "AggFinal", "AggValue", "AggInverse", "InitCoroutine",
-    "RowSetAdd", "RowSetRead", "RowSetTest", "SorterSort", "Sort",
-};
 
 } // namespace
 
@@ -112,70 +104,23 @@ void EngineStatement::readColumns()
     }
     if (!oneTable)
         return;
-    const Plan plan = examinePlan();
-    if (!plan.oneScan)
+    // The rows are records of the table by the statement's own text; a plain read of the whole
+    // table is then run by the engine itself.
+    const char* sql = sqlite3_sql(statement_);
+    const StatementShape shape = StatementShape::of(sql ? sql : "");
+    if (!shape.rowsAreRecords)
         return;
     updatableTable_ = entry->name;
-    if (!plan.fields.empty())
-        scan_ = std::make_unique<RecordScan>(entry->path, entry->fields, plan.fields);
-}
-
-EngineStatement::Plan EngineStatement::examinePlan() const
-{
-    Plan plan;
-    const char* sql = sqlite3_sql(statement_);
-    if (!sql)
-        return plan;
-    const std::string text = std::string("EXPLAIN ") + sql;
-    sqlite3_stmt* explain = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_db_handle(statement_), text.c_str(), static_cast<int>(text.size()), &explain,
-                           nullptr) != SQLITE_OK || !explain)
-        return plan;
-    struct Step {
-        std::string opcode;
-        int p1, p2, p3;
-    };
-    std::vector<Step> steps;
-    while (sqlite3_step(explain) == SQLITE_ROW)
-        steps.push_back({textOrEmpty(reinterpret_cast<const char*>(sqlite3_column_text(explain, 1))),
-                         sqlite3_column_int(explain, 2), sqlite3_column_int(explain, 3), sqlite3_column_int(explain, 4)});
-    sqlite3_finalize(explain);
-
-    auto count = [&](std::string_view opcode) {
-        return std::count_if(steps.begin(), steps.end(), [&](const Step& s) { return s.opcode == opcode; });
-    };
-    const bool refused = std::any_of(steps.begin(), steps.end(), [](const Step& s) {
-        return kRefusedOpcodes.find(s.opcode) != kRefusedOpcodes.end();
-    });
-    plan.oneScan = !refused && count("VOpen") == 1 && count("VFilter") == 1 && count("ResultRow") == 1;
-    if (!plan.oneScan)
-        return plan;
-
-    // A plain read: the scan without arguments, its columns straight into the result row.
-    static const std::set<std::string, std::less<>> kPlain = {"Init",   "Transaction", "Goto",      "VOpen", "Integer",
-                                                              "VFilter", "VColumn",    "ResultRow", "VNext", "Halt"};
-    const auto result = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.opcode == "ResultRow"; });
-    const int first = result->p1;
-    const int n = result->p2;
-    if (n != static_cast<int>(columns_.size()) || count("VColumn") != n || count("VNext") != 1)
-        return plan;
-    const FolderCatalog::Table* entry = context_.catalog->find(columns_.front().table);
-    std::vector<int> fields(static_cast<std::size_t>(n), -1);
-    for (const Step& s : steps) {
-        if (kPlain.find(s.opcode) == kPlain.end())
-            return plan;
-        if (s.opcode == "Integer" && s.p1 != 0)
-            return plan; // an argument of the scan
-        if (s.opcode == "VColumn") {
-            const int column = s.p3 - first;
-            if (column < 0 || column >= n || fields[static_cast<std::size_t>(column)] != -1 || s.p2 < 0 ||
-                !entry || s.p2 >= static_cast<int>(entry->fields.size()))
-                return plan;
-            fields[static_cast<std::size_t>(column)] = s.p2;
-        }
+    if (!shape.wholeTable)
+        return;
+    std::vector<int> fields;
+    fields.reserve(columns_.size());
+    for (const Engine::Column& c : columns_) {
+        const auto field = std::find_if(entry->fields.begin(), entry->fields.end(),
+                                        [&](const DbfField& f) { return equalNoCase(f.name, c.originName); });
+        fields.push_back(static_cast<int>(field - entry->fields.begin()));
     }
-    plan.fields = std::move(fields);
-    return plan;
+    scan_ = std::make_unique<RecordScan>(entry->path, entry->fields, std::move(fields));
 }
 
 bool EngineStatement::step()

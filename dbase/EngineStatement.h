@@ -16,9 +16,9 @@ class FolderCatalog;
 struct ModuleContext;
 
 // A prepared statement of the engine. The result is updatable when every column is a field of
-// one table of the folder and the plan reads that table through a single scan whose current
-// record is each result row (no sorter, no aggregate, no second cursor); the record number
-// of a row is then that scan's current record.
+// one table of the folder (by SQLite's column metadata) and the statement's text reads that
+// table alone, each row one of its records (StatementShape); the record number of a row is then
+// the current record of the table's one scan.
 class EngineStatement : public Engine::Statement {
 public:
     // Takes the statement over; a null statement is a text without any (no result, no rows).
@@ -45,13 +45,7 @@ public:
     static void describe(Engine::Column& column);
 
 private:
-    struct Plan {
-        bool oneScan = false;     // one scan of one table, each result row its current record
-        std::vector<int> fields;  // a plain read: the field of each result column; else empty
-    };
-
     void readColumns();
-    Plan examinePlan() const;
     sqlite3_value* value(int column) const;
 
     sqlite3_stmt* statement_;

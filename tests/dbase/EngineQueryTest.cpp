@@ -226,3 +226,51 @@ TEST_F(EngineQuery, PlainReadGivesWhatSqliteGives)
 }
 
 } // namespace
+
+namespace {
+
+// A statement that reads one table but not all of it, or not in file order, or not row for
+// record, must give SQLite's answer and never the engine's own whole-table read.
+struct ClauseCase {
+    const char* name;
+    const char* sql;
+    Rows rows;
+};
+
+class EngineClauses : public EngineFixture, public ::testing::WithParamInterface<ClauseCase> {};
+
+TEST_P(EngineClauses, GiveSqlitesRows)
+{
+    EXPECT_EQ(run(GetParam().sql), GetParam().rows) << GetParam().sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneTable, EngineClauses,
+    ::testing::Values(
+        ClauseCase{"whereZero", "select * from sb_tsjh where 0", {}},
+        ClauseCase{"whereFalse", "select * from sb_tsjh where false", {}},
+        ClauseCase{"whereNotOne", "select ldlp_no from sb_tsjh where not 1", {}},
+        ClauseCase{"whereAfterComment", "select ldlp_no from sb_tsjh -- every row?\n where 1 = 0", {}},
+        ClauseCase{"whereNull", "select ldlp_no from sb_tsjh where amt is null", {{"K2"}}},
+        ClauseCase{"lastOfSeveral", "select 1; select ldlp_no from SB_TSJH where 0;", {}},
+        ClauseCase{"limit", "select ldlp_no, qnt from sb_tsjh limit 2", {{"K1", "1.5"}, {"K1", "10"}}},
+        ClauseCase{"limitOffset", "select ldlp_no from sb_tsjh limit 1 offset 3", {{"k1"}}},
+        ClauseCase{"limitZero", "select * from sb_tsjh limit 0", {}},
+        ClauseCase{"orderBy", "select ldlp_no from sb_tsjh order by amt desc", {{"k1"}, {"K1"}, {"K1"}, {"A'B"}, {"K2"}}},
+        ClauseCase{"distinct", "select distinct ldlp_no from sb_tsjh", {{"K1"}, {"K2"}, {"k1"}, {"A'B"}}},
+        ClauseCase{"groupBy", "select ldlp_no from sb_tsjh group by ldlp_no", {{"A'B"}, {"K1"}, {"K2"}, {"k1"}}},
+        ClauseCase{"having", "select ldlp_no from sb_tsjh group by ldlp_no having count(*) > 1", {{"K1"}}},
+        ClauseCase{"aggregate", "select count(*) from sb_tsjh", {{"5"}}},
+        ClauseCase{"join", "select p.ldlp_no from sb_tsjh p join sb_tssb s on s.ldlp_no = p.ldlp_no", {{"K1"}, {"K1"}}},
+        ClauseCase{"commaJoin", "select s.ldlp_no from sb_tsjh p, sb_tssb s where p.ldlp_no = 'K2'", {{"K1"}, {"K3"}}},
+        ClauseCase{"subqueryInWhere", "select ldlp_no from sb_tsjh where ldlp_no in (select ldlp_no from sb_tssb)",
+                   {{"K1"}, {"K1"}}},
+        ClauseCase{"subqueryInFrom", "select ldlp_no from (select * from sb_tsjh where qnt > 2)", {{"K1"}, {"K2"}}},
+        ClauseCase{"with", "with p as (select * from sb_tsjh where qnt = 3) select ldlp_no from p", {{"K2"}}},
+        ClauseCase{"unionAll", "select ldlp_no from sb_tsjh where qnt > 2 union all select ldlp_no from sb_tssb",
+                   {{"K1"}, {"K2"}, {"K1"}, {"K3"}}},
+        ClauseCase{"except", "select ldlp_no from sb_tsjh except select ldlp_no from sb_tssb", {{"A'B"}, {"K2"}, {"k1"}}},
+        ClauseCase{"expression", "select qnt * 2 from sb_tsjh where qnt > 2", {{"20"}, {"6"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

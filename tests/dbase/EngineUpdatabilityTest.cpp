@@ -26,6 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
         UpdatableCase{"select ldlp_no as k, amt from SB_TSJH", "sb_tsjh"},
         UpdatableCase{"select * from sb_tsjh where amt > 10 limit 2 offset 1", "sb_tsjh"},
         UpdatableCase{"select cmname, cmname from sb_tsjh where ldlp_no = 'K1' and amt > 1", "sb_tsjh"},
+        UpdatableCase{"select * from sb_tsjh where 0", "sb_tsjh"},
+        UpdatableCase{"select * from sb_tsjh where ldlp_no = 'K1' or cmname = 'x'", "sb_tsjh"},
+        UpdatableCase{"select \"LDLP_NO\", [amt] from temp.sb_tsjh as \"order\";", "sb_tsjh"},
         // Anything else.
         UpdatableCase{"select sum(AMT) as Thj from sb_tsjh where LDLP_NO='K1'", ""},
         UpdatableCase{"select count(*) from sb_tsjh", ""},
@@ -42,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         UpdatableCase{"select ldlp_no from sb_tsjh union all select 'x'", ""},
         UpdatableCase{"select * from sb_tsjh where ldlp_no in (select ldlp_no from sb_tssb)", ""},
         UpdatableCase{"select ldlp_no, row_number() over () from sb_tsjh", ""},
+        UpdatableCase{"select ldlp_no from sb_tsjh where exists (select 1 from sb_tssb)", ""},
+        UpdatableCase{"select ldlp_no from sb_tsjh limit (select count(*) from sb_tssb)", ""},
+        UpdatableCase{"with p as (select * from sb_tsjh) select * from p", ""},
+        UpdatableCase{"select * from (select * from sb_tsjh)", ""},
         UpdatableCase{"select 1", ""},
         UpdatableCase{"pragma table_info(sb_tsjh)", ""},
         UpdatableCase{"delete from sb_tsjh where 0", ""}));
