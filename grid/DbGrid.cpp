@@ -277,7 +277,9 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host {
             return;
         editorOpen = false;
         editor->setChanged(false);
-        if (editor->hasFocus())
+        // Also while another window (the deletion's question) is active: the window's focus
+        // must not stay on a hidden editor, or it goes nowhere when the window is back.
+        if (editor->hasFocus() || self->window()->focusWidget() == editor)
             self->setFocus(Qt::OtherFocusReason);
         editor->hide();
         self->viewport()->update();

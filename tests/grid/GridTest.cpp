@@ -388,6 +388,67 @@ TEST_F(GridTest, RefusedDeleteKeepsTheRow)
     EXPECT_EQ(file().size(), 3u);
 }
 
+struct QuestionCase {
+    const char* name;
+    const char* script; // before Ctrl+Delete, from the first cell
+    bool answer;
+    int count;          // rows afterwards
+    friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The question is a window of its own: while it is open the grid's window is inactive and the
+// focus is in the question; once answered the window manager gives the grid's window back.
+class GridQuestionWindowTest : public GridFixture, public ::testing::WithParamInterface<QuestionCase> {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        grid::DbGrid::setConfirm([this](const QString&, const QString&) {
+            QWidget question;
+            auto* ok = new QLineEdit(&question);
+            question.show();
+            QApplication::setActiveWindow(&question);
+            ok->setFocus(Qt::OtherFocusReason);
+            settle();
+            question.hide();
+            settle();
+            return answer;
+        });
+    }
+};
+
+TEST_P(GridQuestionWindowTest, TheGridKeepsTheFocusAfterTheQuestion)
+{
+    const QuestionCase& c = GetParam();
+    answer = c.answer;
+    openOn(purchaseRows());
+    keys(QString::fromUtf8(c.script));
+    // As in the program's window, where other controls follow the editor in the tab order.
+    if (grid->cellEditor())
+        QWidget::setTabOrder(grid->cellEditor(), other);
+    keys("<C-Del>");
+    QApplication::setActiveWindow(window.get());
+    settle();
+
+    EXPECT_EQ(query.recordCount(), c.count);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+    if (!editorOpen()) {
+        EXPECT_EQ(pixel(grid, cellCorner(grid, 1, 2)), role(grid, QPalette::Highlight));
+    }
+    // Typing goes into the current cell, and Tab moves to the next one.
+    keys("<Esc><Esc>7");
+    EXPECT_EQ(editorText(), QStringLiteral("7"));
+    keys("<Enter><Tab>");
+    EXPECT_EQ(grid->currentColumn(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, GridQuestionWindowTest, ::testing::Values(
+    QuestionCase{"OkWithTheEditorOpen", "<Down><Right><Right>55", true, 2},
+    QuestionCase{"CancelWithTheEditorOpen", "<Down><Right><Right>55", false, 3},
+    QuestionCase{"OkWithTheEditorClosed", "<Down><Right><Right>", true, 2}),
+    [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GridTest, TitleRowTakesTheFixedColour)
 {
     grid->setFixedColor(QColor(212, 208, 200));
