@@ -58,6 +58,16 @@ std::string Field::asText() const
     return query_.textAt(query_.currentRow(), *this);
 }
 
+bool Field::acceptsCharacter(char32_t) const
+{
+    return true;
+}
+
+bool Field::fits(std::string_view) const
+{
+    return true;
+}
+
 bool Field::canModify() const
 {
     return query_.canModify() && column_ >= 0 && !query_.d->origin[column_].empty();

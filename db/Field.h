@@ -33,6 +33,11 @@ public:
     void setAsText(std::string_view text);
     bool canModify() const;    // the query can modify and the field is bound to a table column
 
+    // Rules for any editor of the field's text: whether a typed character belongs in it at all,
+    // and whether a whole text fits the field without being cut.
+    virtual bool acceptsCharacter(char32_t character) const;
+    virtual bool fits(std::string_view utf8) const;
+
 protected:
     Field(Query& query, std::string componentName, std::string fieldName, FieldKind kind, int size);
 

@@ -654,6 +654,11 @@ void Query::cancel()
     }
 }
 
+void Query::finishChange()
+{
+    d->finishChange();
+}
+
 void Query::remove()
 {
     d->ensureActive();

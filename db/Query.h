@@ -82,6 +82,9 @@ public:
     void append();             // a new row after the last row
     void post();
     void cancel();
+    // Finishes a pending change as a move does: posts a changed row, cancels an unchanged one
+    // (an unchanged new row goes away). Nothing happens while browsing.
+    void finishChange();
     void remove();             // deletes the current row from the table at once
 
     // Listeners (the data sources) hear of every change of state, row and field value.

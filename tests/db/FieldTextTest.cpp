@@ -149,6 +149,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldText, ::testing::ValuesIn(cases), [](const 
     return name;
 });
 
+struct EditorRuleCase {
+    const char* what;
+    FormatSettings settings;
+    const char* field;   // a field of the purchase list
+    char32_t character;  // offered to acceptsCharacter
+    bool accepted;
+};
+
+const EditorRuleCase editorRuleCases[] = {
+    {"float takes a digit", ymd, "QNT", U'7', true},
+    {"float takes a sign", ymd, "QNT", U'-', true},
+    {"float takes a plus", ymd, "QNT", U'+', true},
+    {"float takes an exponent", ymd, "QNT", U'E', true},
+    {"float takes a small exponent", ymd, "QNT", U'e', true},
+    {"float takes the decimal point", ymd, "QNT", U'.', true},
+    {"float refuses a letter", ymd, "QNT", U'x', false},
+    {"float refuses a blank", ymd, "QNT", U' ', false},
+    {"float refuses a Chinese character", ymd, "AMT", U'一', false},
+    {"float refuses a point under a comma locale", comma, "QNT", U'.', false},
+    {"float takes a comma under a comma locale", comma, "QNT", U',', true},
+    {"text takes a letter", ymd, "CMNAME", U'x', true},
+    {"date takes a letter", ymd, "KPDATE", U'x', true},
+};
+
+class EditorRules : public MemoryFixture, public ::testing::WithParamInterface<EditorRuleCase> {};
+
+TEST_P(EditorRules, TypedCharacters)
+{
+    const EditorRuleCase& c = GetParam();
+    db::FormatSettings::setCurrent(c.settings);
+    EXPECT_EQ(query.fieldByName(c.field).acceptsCharacter(c.character), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorRules, ::testing::ValuesIn(editorRuleCases), [](const auto& info) {
+    std::string name;
+    for (char ch : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+// A text fits a text field by its bytes in the ANSI code page, two for a Chinese character.
+TEST_F(MemoryFixture, TextFitsByCodePageBytes)
+{
+    const db::Field& unit = query.fieldByName("CMUNIT"); // 8 bytes
+    EXPECT_TRUE(unit.fits(""));
+    EXPECT_TRUE(unit.fits("ABCDEFGH"));
+    EXPECT_FALSE(unit.fits("ABCDEFGHI"));
+    EXPECT_TRUE(unit.fits("一二三四"));
+    EXPECT_FALSE(unit.fits("一二三四五"));
+    EXPECT_FALSE(unit.fits("ABCDEFG一"));
+    // Other kinds leave the text to their conversion.
+    EXPECT_TRUE(query.fieldByName("QNT").fits("123456789012345678901234567890"));
+    EXPECT_TRUE(query.fieldByName("KPDATE").fits("2003-05-07 and more"));
+}
+
 // The century of a two-digit year survives a round trip: the stored year, not a window's guess.
 TEST_F(MemoryFixture, TwoDigitYearRoundTripKeepsTheCentury)
 {

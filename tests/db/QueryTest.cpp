@@ -321,6 +321,33 @@ TEST_F(Editing, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
     EXPECT_EQ(query.textAt(2, query.fieldByName("AMT")), "9");
 }
 
+TEST_F(Editing, FinishingAChangePostsAChangedRowAndCancelsAnUnchangedOne)
+{
+    purchaseRows({purchase("K1", 1), purchase("K2", 2)});
+    openOn("select * from sb_tsjh");
+    query.finishChange(); // browsing: nothing
+    EXPECT_EQ(query.state(), QueryState::Browse);
+
+    query.edit();
+    query.finishChange();
+    EXPECT_EQ(query.state(), QueryState::Browse);
+    EXPECT_TRUE(provider->writes.empty());
+
+    query.insert();
+    query.finishChange(); // an untouched new row goes away
+    EXPECT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_TRUE(provider->writes.empty());
+
+    query.edit();
+    query.fieldByName("AMT").setAsText("9");
+    query.finishChange();
+    EXPECT_EQ(query.state(), QueryState::Browse);
+    ASSERT_EQ(provider->writes.size(), 1u);
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_EQ(text("AMT"), "9");
+}
+
 TEST_F(Editing, NewRowIsWrittenWithTheTypedValuesAndStaysWhereItWasTyped)
 {
     purchaseRows({purchase("K1", 1), purchase("K2", 2)});
