@@ -3,6 +3,8 @@
 #include "ApplicationTitle.h"
 #include "ErrorBox.h"
 
+#include "grid/ErrorDisplay.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -26,10 +28,18 @@ QString kindName(const std::exception& error)
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // The layers below report the errors they catch at their edges here.
+    grid::ErrorDisplay::install([](const std::exception& error) { ErrorBox::handle(error); });
+}
+
+Application::~Application()
+{
+    grid::ErrorDisplay::install({});
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // The last resort: our own edges catch their errors before they reach Qt's frames.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

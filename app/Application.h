@@ -6,12 +6,14 @@
 
 namespace app {
 
-// The application object: what escapes the handling of an event is shown in the error box and
-// the loop goes on with the next event.
+// The application object: it installs the error box as the display of the errors caught at our
+// own edges, and as a last resort shows what still escapes the handling of an event; the loop
+// goes on with the next event.
 class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -6,8 +6,8 @@
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
 
-#include "app/ErrorBox.h"
 #include "db/Query.h"
+#include "grid/ErrorDisplay.h"
 #include "main/TForm1.h"
 
 #include <QApplication>
@@ -39,9 +39,9 @@ QUILLMERE_BENCHMARK(window_startup)
     bench::ensureApplication();
     const bench::FolderDrive drives(context.folder);
     std::string firstError;
-    app::ErrorBox::setPresenter([&firstError](const QString&, const QString& text, QMessageBox::Icon) {
+    grid::ErrorDisplay::install([&firstError](const std::exception& error) {
         if (firstError.empty())
-            firstError = text.toStdString();
+            firstError = error.what();
     });
 
     const double before = peakMegabytes();
@@ -61,7 +61,7 @@ QUILLMERE_BENCHMARK(window_startup)
     const double freeStart = bench::now();
     form.reset();
     const double freed = bench::now() - freeStart;
-    app::ErrorBox::setPresenter({});
+    grid::ErrorDisplay::install({});
     if (!firstError.empty())
         throw std::runtime_error("start-up showed an error: " + firstError);
 

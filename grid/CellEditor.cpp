@@ -1,5 +1,8 @@
 #include "CellEditor.h"
 
+#include "ErrorDisplay.h"
+#include "GridKeys.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -53,40 +56,43 @@ void CellEditor::offerChange(Deliver deliver, bool typed)
 
 void CellEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (host_.editorKey(event))
-        return;
-    const QString typed = event->text();
-    const bool character = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7f
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (character) {
-        for (QChar c : typed) {
-            if (!host_.acceptsCharacter(c)) {
-                QApplication::beep();
-                return;
+    ErrorDisplay::guard([&] {
+        if (host_.editorKey(event))
+            return;
+        const bool character = GridKeys::isTypedCharacter(*event);
+        if (character) {
+            for (QChar c : event->text()) {
+                if (!host_.acceptsCharacter(c)) {
+                    QApplication::beep();
+                    return;
+                }
             }
         }
-    }
-    offerChange([&] { QLineEdit::keyPressEvent(event); }, character);
-    // Keys the editor has no use for stay with it: they do not reach the grid twice.
+        offerChange([&] { QLineEdit::keyPressEvent(event); }, character);
+    });
+    // Keys the editor has no use for stay with it: they do not reach the grid twice. Nor does a
+    // key whose handling ended in an error.
     event->accept();
 }
 
 void CellEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    for (QChar c : event->commitString()) {
-        if (!host_.acceptsCharacter(c)) {
-            QApplication::beep();
-            event->accept();
-            return;
+    ErrorDisplay::guard([&] {
+        for (QChar c : event->commitString()) {
+            if (!host_.acceptsCharacter(c)) {
+                QApplication::beep();
+                event->accept();
+                return;
+            }
         }
-    }
-    offerChange([&] { QLineEdit::inputMethodEvent(event); }, !event->commitString().isEmpty());
+        offerChange([&] { QLineEdit::inputMethodEvent(event); }, !event->commitString().isEmpty());
+    });
 }
 
 void CellEditor::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    host_.editorFocusOut(event);
+    ErrorDisplay::guard([&] { host_.editorFocusOut(event); });
 }
 
 } // namespace grid

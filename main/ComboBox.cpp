@@ -1,5 +1,7 @@
 #include "ComboBox.h"
 
+#include "grid/GridKeys.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -34,10 +36,7 @@ void ComboBox::setItemIndex(int index)
 
 void ComboBox::keyPressEvent(QKeyEvent* event)
 {
-    const QString typed = event->text();
-    const bool character = !typed.isEmpty() && typed.at(0).isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (character && complete(typed)) {
+    if (grid::GridKeys::isTypedCharacter(*event) && complete(event->text())) {
         event->accept();
         return;
     }

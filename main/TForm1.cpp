@@ -2,7 +2,6 @@
 
 #include "FontMapping.h"
 
-#include "app/ErrorBox.h"
 #include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/DateField.h"
@@ -11,6 +10,7 @@
 #include "db/SqlLiteral.h"
 #include "db/StringField.h"
 #include "grid/DbGrid.h"
+#include "grid/ErrorDisplay.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -246,11 +246,7 @@ void TForm1::runHandler(Handler handler, QObject* sender)
 
 void TForm1::step(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        app::ErrorBox::handle(error);
-    }
+    grid::ErrorDisplay::guard(action);
 }
 
 void TForm1::endLoading()

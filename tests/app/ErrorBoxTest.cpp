@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/ApplicationTitle.h"
 #include "app/ErrorBox.h"
+#include "grid/ErrorDisplay.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -128,6 +129,18 @@ TEST_F(ErrorBoxTest, AnErrorLeavingAnEventHandlerIsShownAndTheLoopGoesOn)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Cannot modify a read-only dataset."));
     EXPECT_EQ(shown[1].text, QStringLiteral("from a timer."));
+}
+
+TEST_F(ErrorBoxTest, ErrorsCaughtAtOurOwnEdgesGoToTheBox)
+{
+    EXPECT_FALSE(grid::ErrorDisplay::guard([] { throw std::runtime_error("Field 'X' not found"); }));
+    EXPECT_FALSE(grid::ErrorDisplay::guard([] { throw app::Abort(); }));
+    bool ran = false;
+    EXPECT_TRUE(grid::ErrorDisplay::guard([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, app::ApplicationTitle::current());
+    EXPECT_EQ(shown[0].text, QStringLiteral("Field 'X' not found."));
 }
 
 TEST_F(ErrorBoxTest, AMainWindowThatCannotBeBuiltEndsWithApplicationError)

@@ -294,6 +294,18 @@ TEST_F(GridTest, TheScrollBarRangeIsTheRowCount)
     EXPECT_EQ(bar->value(), 0);
 }
 
+TEST_F(GridTest, ARefusedWriteFromTheScrollBarIsShownAndTheBarStaysOnTheRow)
+{
+    openOn(manyRows(20));
+    keys("<Right><Right><Right><Right>1E20");
+    // Straight from the bar, outside any event: the grid's own edge catches the error.
+    grid->verticalScrollBar()->setValue(10);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_EQ(query.state(), db::QueryState::Edit);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(GridTest, StoredColumnsStayForAnAggregateResult)
 {
     openOn(purchaseRows());
