@@ -101,6 +101,16 @@ const Case cases[] = {
     {"typed text cut to the size", ymd, "TEXT", std::string("old"), std::string("钢管钢管钢管"), "钢管钢管钢"},
 };
 
+// A case's words as its test name.
+template <class Info>
+std::string caseName(const Info& info)
+{
+    std::string name;
+    for (char ch : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
 class FieldText : public MemoryFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(FieldText, ReadsAndWrites)
@@ -142,12 +152,7 @@ TEST_P(FieldText, ReadsAndWrites)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FieldText, ::testing::ValuesIn(cases), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.what))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, FieldText, ::testing::ValuesIn(cases), caseName<::testing::TestParamInfo<Case>>);
 
 struct EditorRuleCase {
     const char* what;
@@ -155,6 +160,7 @@ struct EditorRuleCase {
     const char* field;   // a field of the purchase list
     char32_t character;  // offered to acceptsCharacter
     bool accepted;
+    friend void PrintTo(const EditorRuleCase& c, std::ostream* os) { *os << c.what; }
 };
 
 const EditorRuleCase editorRuleCases[] = {
@@ -182,12 +188,8 @@ TEST_P(EditorRules, TypedCharacters)
     EXPECT_EQ(query.fieldByName(c.field).acceptsCharacter(c.character), c.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditorRules, ::testing::ValuesIn(editorRuleCases), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.what))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, EditorRules, ::testing::ValuesIn(editorRuleCases),
+                         caseName<::testing::TestParamInfo<EditorRuleCase>>);
 
 // A text fits a text field by its bytes in the ANSI code page, two for a Chinese character.
 TEST_F(MemoryFixture, TextFitsByCodePageBytes)
