@@ -2,8 +2,12 @@
 #include "GridFixture.h"
 
 #include "grid/GridColumn.h"
+#include "grid/GridGeometry.h"
+#include "grid/GridKeys.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -51,6 +55,90 @@ TEST(GridColumn, ParsesFieldAndWidth)
     EXPECT_EQ(columns[2].width, 67);
     EXPECT_EQ(columns[3].width, std::nullopt);
     EXPECT_EQ(columns[4].width, std::nullopt);
+}
+
+struct KeyMapCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    grid::GridKeys::Kind inGrid;
+    grid::GridKeys::Kind inEditor;
+    grid::CursorAction move = grid::CursorAction::MoveUp; // when a kind is Move
+    friend void PrintTo(const KeyMapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GridKeyMapTest : public ::testing::TestWithParam<KeyMapCase> {};
+
+TEST_P(GridKeyMapTest, MapsTheKeyInTheGridAndInTheEditor)
+{
+    using Kind = grid::GridKeys::Kind;
+    const KeyMapCase& c = GetParam();
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.mods, QString::fromUtf8(c.text));
+    const grid::GridKeys::Command inGrid = grid::GridKeys::inGrid(event);
+    const grid::GridKeys::Command inEditor = grid::GridKeys::inEditor(event);
+    EXPECT_EQ(inGrid.kind, c.inGrid);
+    EXPECT_EQ(inEditor.kind, c.inEditor);
+    if (inGrid.kind == Kind::Move) {
+        EXPECT_EQ(inGrid.move, c.move);
+    }
+    if (inEditor.kind == Kind::Move) {
+        EXPECT_EQ(inEditor.move, c.move);
+    }
+}
+
+using K = grid::GridKeys::Kind;
+using A = grid::CursorAction;
+INSTANTIATE_TEST_SUITE_P(Keys, GridKeyMapTest, ::testing::Values(
+    KeyMapCase{"Up", Qt::Key_Up, {}, "", K::Move, K::Move, A::MoveUp},
+    KeyMapCase{"CtrlPgDn", Qt::Key_PageDown, Qt::ControlModifier, "", K::Move, K::Move, A::MovePageDown},
+    KeyMapCase{"AltDownIsNotTheGrids", Qt::Key_Down, Qt::AltModifier, "", K::None, K::None},
+    KeyMapCase{"LeftMovesTheCaretInTheEditor", Qt::Key_Left, {}, "", K::Move, K::None, A::MoveLeft},
+    KeyMapCase{"HomeMovesTheCaretInTheEditor", Qt::Key_Home, {}, "", K::Move, K::None, A::MoveHome},
+    KeyMapCase{"CtrlEndLeavesTheEditor", Qt::Key_End, Qt::ControlModifier, "", K::Move, K::Move, A::MoveEnd},
+    KeyMapCase{"Tab", Qt::Key_Tab, {}, "\t", K::Move, K::Move, A::MoveNext},
+    KeyMapCase{"ShiftTab", Qt::Key_Backtab, Qt::ShiftModifier, "", K::Move, K::Move, A::MovePrevious},
+    KeyMapCase{"CtrlTabIsNotTheGrids", Qt::Key_Tab, Qt::ControlModifier, "", K::None, K::None},
+    KeyMapCase{"Enter", Qt::Key_Return, {}, "\r", K::Enter, K::Enter},
+    KeyMapCase{"F2IsTakenByTheEditor", Qt::Key_F2, {}, "", K::OpenEditor, K::Ignore},
+    KeyMapCase{"Esc", Qt::Key_Escape, {}, "", K::Escape, K::Escape},
+    KeyMapCase{"Insert", Qt::Key_Insert, {}, "", K::InsertRow, K::InsertRow},
+    KeyMapCase{"ShiftInsertIsNotTheGrids", Qt::Key_Insert, Qt::ShiftModifier, "", K::None, K::None},
+    KeyMapCase{"CtrlDelete", Qt::Key_Delete, Qt::ControlModifier, "", K::DeleteRow, K::DeleteRow},
+    KeyMapCase{"DeleteEditsTheText", Qt::Key_Delete, {}, "\x7f", K::None, K::None},
+    KeyMapCase{"LetterIsTyped", Qt::Key_A, {}, "a", K::Type, K::None},
+    KeyMapCase{"ChineseIsTyped", Qt::Key_unknown, {}, "钢", K::Type, K::None},
+    KeyMapCase{"BlankIsTyped", Qt::Key_Space, {}, " ", K::Type, K::None},
+    KeyMapCase{"CtrlLetterIsNotTyped", Qt::Key_A, Qt::ControlModifier, "\x01", K::None, K::None},
+    KeyMapCase{"MetaLetterIsNotTyped", Qt::Key_A, Qt::MetaModifier, "a", K::None, K::None},
+    KeyMapCase{"BackspaceIsNotTyped", Qt::Key_Backspace, {}, "\b", K::None, K::None}),
+    [](const ::testing::TestParamInfo<KeyMapCase>& info) { return std::string(info.param.name); });
+
+struct ColumnMoveCase {
+    int from;
+    int to;
+    int current;
+    int currentAfter;
+};
+
+// The current cell stays on its field when a column moves past it.
+TEST(GridGeometry, TheCurrentColumnFollowsItsField)
+{
+    const ColumnMoveCase cases[] = {
+        {0, 2, 0, 2}, // the current column itself
+        {0, 2, 1, 0}, // from before it to after it
+        {0, 2, 2, 1}, // onto its place from before
+        {3, 1, 1, 2}, // onto its place from after
+        {3, 0, 2, 3}, // from after it to before it
+        {4, 5, 2, 2}, // elsewhere
+    };
+    QAbstractScrollArea view;
+    grid::GridGeometry geometry(view);
+    geometry.setColumns(grid::GridColumn::parseList({"A", "B", "C", "D", "E", "F"}));
+    for (const ColumnMoveCase& c : cases) {
+        grid::GridGeometry moved = geometry;
+        EXPECT_EQ(moved.moveColumn(c.from, c.to, c.current), c.currentAfter) << c.from << ">" << c.to << " @" << c.current;
+    }
 }
 
 TEST_F(GridTest, ClosedQueryShowsTheTitlesAndOneBlankRowAndRefusesTyping)
