@@ -71,6 +71,8 @@ std::string text(const QJsonObject& object, const char* key)
 
 const char* const purchaseStem = "select * from sb_tsjh where ldlp_no=";
 const char* const salesStem = "select * from sb_tssb where ldlp_no=";
+const char* const totalStem = "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=";
+const char* const totalSuffix = " 元";
 
 } // namespace
 
@@ -316,6 +318,12 @@ void TForm1::Button1Click(QObject*)
 
 void TForm1::BitBtn21Click(QObject*)
 {
+    // The database adds up the batch; the purchase query keeps the one aggregate row.
+    ADOQuery1->close();
+    ADOQuery1->clearSql();
+    ADOQuery1->setSql(totalStem + db::batchKeyLiteral(ComboBox1->currentText().toStdString()));
+    ADOQuery1->open();
+    Edit1->setText(QString::fromStdString(ADOQuery1->fieldByName("Thj").asText() + totalSuffix));
 }
 
 bool TForm1::event(QEvent* event)

@@ -56,7 +56,7 @@ public:
     // Handlers, bound to their events by name in the stored description. Each lets its errors
     // go; the binding shows them in the error box.
     void Button1Click(QObject* sender);   // narrows both grids to the batch in ComboBox1
-    void BitBtn21Click(QObject* sender);  // the print preview; does nothing yet
+    void BitBtn21Click(QObject* sender);  // the batch total, then the report's preview
     void FormCreate(QObject* sender);     // opens the sales query and fills the batch list
 
 protected:

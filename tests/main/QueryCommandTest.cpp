@@ -125,12 +125,4 @@ TEST_F(QueryCommand, DropsAChangeTypedIntoTheGridButNotYetWritten)
     EXPECT_EQ(purchaseNames(), (Strings{"一", "五"})) << "nothing of the change reached the table";
 }
 
-TEST_F(QueryCommand, ThePrintButtonDoesNothingYet)
-{
-    form->BitBtn21->click();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(form->ADOQuery1->recordCount(), 5);
-    EXPECT_EQ(form->Edit1->text(), "Edit1");
-}
-
 } // namespace
