@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BuildRunner.h"
+
+#include <QDialog>
+
+#include <exception>
+
+class QLabel;
+class QPushButton;
+
+namespace report {
+
+// The "Preparing report" window: a modal dialog, centred and kept above the other windows, with
+// one line naming the page being built and a Cancel button (Esc and the close box too). The
+// build runs inside the dialog's own modal loop, started by an event the window posts to itself,
+// one page at a time; pending events are handled after each page, so the window repaints and a
+// Cancel is taken between pages. One window serves the whole run: it is made before the main
+// window and is only shown while a build runs.
+class ProgressWindow : public QDialog, public BuildRunner {
+    Q_OBJECT
+
+public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
+
+    bool run(const std::string& title, ReportBuild& build) override;
+
+    QPushButton* cancelButton() const { return cancel_; }
+    QLabel* progressLine() const { return line_; }
+
+public slots:
+    void reject() override; // Cancel, Esc and the close box: stop after the page being built
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void buildAll();
+
+    QLabel* line_;
+    QPushButton* cancel_;
+    ReportBuild* build_ = nullptr;
+    bool building_ = false;
+    bool cancelled_ = false;
+    std::exception_ptr error_;
+};
+
+} // namespace report
