@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "db/SystemFormatSettings.h"
 #include "main/TForm1.h"
+#include "report/ProgressWindow.h"
+#include "report/TfrReport.h"
 
 #include <exception>
 #include <memory>
@@ -15,12 +17,17 @@ int main(int argc, char** argv)
     app::Application application(argc, argv);
     db::SystemFormatSettings::apply();
 
+    // The report's progress window exists for the whole run, made before the main window so that
+    // the skin, which takes over the forms that exist when the main window has loaded, reaches it.
+    report::ProgressWindow progress;
+
     std::unique_ptr<TForm1> Form1;
     try {
         Form1 = std::make_unique<TForm1>();
     } catch (const std::exception& error) {
         return app::Application::startFailed(error);
     }
+    Form1->frReport1->setBuildRunner(&progress);
     Form1->show();
     application.exec();
 

@@ -11,6 +11,9 @@
 #include "db/StringField.h"
 #include "grid/DbGrid.h"
 #include "grid/ErrorDisplay.h"
+#include "report/PreviewWindowShower.h"
+#include "report/TfrDBDataSet.h"
+#include "report/TfrReport.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -47,6 +50,9 @@ const Member<db::StringField> stringFieldMembers[] = {
     {"ADOQuery2SB_NO", &TForm1::ADOQuery2SB_NO}};
 const Member<db::DateField> dateFieldMembers[] = {
     {"ADOQuery1KPDATE", &TForm1::ADOQuery1KPDATE}, {"ADOQuery2LJ_DATE", &TForm1::ADOQuery2LJ_DATE}};
+const Member<report::TfrDBDataSet> reportDataSetMembers[] = {
+    {"frDBDataSet1", &TForm1::frDBDataSet1}, {"frDBDataSet2", &TForm1::frDBDataSet2}};
+const Member<report::TfrReport> reportMembers[] = {{"frReport1", &TForm1::frReport1}};
 const Member<db::FloatField> floatFieldMembers[] = {
     {"ADOQuery1QNT", &TForm1::ADOQuery1QNT}, {"ADOQuery1AMT", &TForm1::ADOQuery1AMT},
     {"ADOQuery2USD_AMT", &TForm1::ADOQuery2USD_AMT}, {"ADOQuery2QNT", &TForm1::ADOQuery2QNT}};
@@ -73,11 +79,35 @@ const char* const purchaseStem = "select * from sb_tsjh where ldlp_no=";
 const char* const salesStem = "select * from sb_tssb where ldlp_no=";
 const char* const totalStem = "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=";
 const char* const totalSuffix = " 元";
+const char* const layoutFile = "look.frf";
+
+// A stored setting that names one of a few values.
+template <class T, std::size_t N>
+T choice(const QJsonObject& object, const char* key, const std::pair<const char*, T> (&values)[N])
+{
+    const QString stored = object.value(QLatin1String(key)).toString();
+    for (const auto& [name, value] : values)
+        if (stored == QLatin1String(name))
+            return value;
+    throw descriptionError(QStringLiteral("%1 cannot be %2").arg(QLatin1String(key), stored));
+}
+
+const std::pair<const char*, report::RangeBegin> rangeBegins[] = {
+    {"rbFirst", report::RangeBegin::rbFirst}, {"rbCurrent", report::RangeBegin::rbCurrent}};
+const std::pair<const char*, report::RangeEnd> rangeEnds[] = {
+    {"reLast", report::RangeEnd::reLast}, {"reCurrent", report::RangeEnd::reCurrent}, {"reCount", report::RangeEnd::reCount}};
+const std::pair<const char*, report::InitialZoom> zooms[] = {
+    {"pzDefault", report::InitialZoom::pzDefault}, {"pzPageWidth", report::InitialZoom::pzPageWidth},
+    {"pzOnePage", report::InitialZoom::pzOnePage}, {"pzTwoPages", report::InitialZoom::pzTwoPages}};
+const std::pair<const char*, report::PreviewButton> previewButtons[] = {
+    {"pbZoom", report::pbZoom}, {"pbLoad", report::pbLoad}, {"pbSave", report::pbSave}, {"pbPrint", report::pbPrint},
+    {"pbFind", report::pbFind}, {"pbHelp", report::pbHelp}, {"pbExit", report::pbExit}, {"pbPageSetup", report::pbPageSetup}};
 
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
+    , previewShower_(std::make_unique<report::PreviewWindowShower>())
 {
     window::FontMapping::install();
     // The controls, then the components, in the order the descriptions hold them.
@@ -186,6 +216,38 @@ void TForm1::readComponents()
             query->setStoredActive(object.value(QLatin1String("Active")).toBool());
             queryConnections_.emplace_back(query, text(object, "Connection"));
             loadSteps_.push_back([query] { query->endLoading(); });
+        } else if (kind == QLatin1String("ReportDataSet")) {
+            auto* adaptor = new report::TfrDBDataSet(name);
+            frees_.push_back([this, adaptor] {
+                reportDataSets_.erase(adaptor->name());
+                delete adaptor;
+            });
+            reportDataSets_[name] = adaptor;
+            bind(*this, reportDataSetMembers, name, adaptor);
+            adaptor->OpenDataSource = object.value(QLatin1String("OpenDataSource")).toBool(true);
+            adaptor->CloseDataSource = object.value(QLatin1String("CloseDataSource")).toBool(false);
+            adaptor->rangeBegin = choice(object, "RangeBegin", rangeBegins);
+            adaptor->rangeEnd = choice(object, "RangeEnd", rangeEnds);
+            reportQueries_.emplace_back(adaptor, text(object, "DataSet"));
+        } else if (kind == QLatin1String("Report")) {
+            auto* report = new report::TfrReport(this);
+            frees_.push_back([this, report] {
+                if (frReport1 == report)
+                    frReport1 = nullptr;
+                delete report;
+            });
+            bind(*this, reportMembers, name, report);
+            report->setObjectName(QString::fromStdString(name));
+            report->initialZoom = choice(object, "InitialZoom", zooms);
+            report->previewButtons = 0;
+            for (const QJsonValue& button : object.value(QLatin1String("PreviewButtons")).toArray()) {
+                const QJsonObject one{{QStringLiteral("button"), button}};
+                report->previewButtons |= choice(one, "button", previewButtons);
+            }
+            report->rebuildPrinter = object.value(QLatin1String("RebuildPrinter")).toBool();
+            report->reportForm = static_cast<std::uint32_t>(object.value(QLatin1String("ReportForm")).toInteger(25));
+            report->setComponents(&components_);
+            report->setPreviewShower(previewShower_.get());
         } else {
             throw descriptionError(QStringLiteral("unknown component kind %1").arg(kind));
         }
@@ -206,6 +268,9 @@ void TForm1::resolveReferences()
     for (auto& [source, name] : dataSets_)
         if (!name.empty())
             source->setDataSet(find(queries_, name));
+    for (auto& [adaptor, name] : reportQueries_)
+        if (!name.empty())
+            adaptor->DataSet = find(queries_, name);
     for (grid::DbGrid* grid : Client->findChildren<grid::DbGrid*>()) {
         const std::string name = grid->property("dataSourceName").toString().toStdString();
         if (!name.empty())
@@ -324,6 +389,12 @@ void TForm1::BitBtn21Click(QObject*)
     ADOQuery1->setSql(totalStem + db::batchKeyLiteral(ComboBox1->currentText().toStdString()));
     ADOQuery1->open();
     Edit1->setText(QString::fromStdString(ADOQuery1->fieldByName("Thj").asText() + totalSuffix));
+
+    // Then the report: a missing layout file loads nothing and the last layout is used again.
+    frReport1->LoadFromFile(layoutFile);
+    frReport1->setPreview(nullptr);
+    if (frReport1->PrepareReport())
+        frReport1->ShowPreparedReport();
 }
 
 bool TForm1::event(QEvent* event)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FormComponents.h"
 #include "ui_main.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,12 @@ class FloatField;
 class Query;
 class StringField;
 } // namespace db
+
+namespace report {
+class PreviewWindowShower;
+class TfrDBDataSet;
+class TfrReport;
+} // namespace report
 
 // The batch lookup window. Its controls come from main.ui, its data-access components from the
 // stored description components.json; both are read when the window is built, in this order:
@@ -52,6 +60,14 @@ public:
     db::FloatField* ADOQuery2QNT = nullptr;
     db::DataSource* DataSource2 = nullptr;
     db::StringField* ADOQuery2SB_NO = nullptr;
+    report::TfrDBDataSet* frDBDataSet1 = nullptr;
+    report::TfrDBDataSet* frDBDataSet2 = nullptr;
+    report::TfrReport* frReport1 = nullptr;
+
+    // The components as the report finds them by name.
+    const report::ComponentLookup& components() const { return components_; }
+    // How the report shows its prepared pages: the preview window, with the run's zoom.
+    report::PreviewWindowShower& previewShower() { return *previewShower_; }
 
     // Handlers, bound to their events by name in the stored description. Each lets its errors
     // go; the binding shows them in the error box.
@@ -81,6 +97,10 @@ private:
     std::map<std::string, db::Connection*> connections_;
     std::map<std::string, db::Query*> queries_;
     std::map<std::string, db::DataSource*> dataSources_;
+    std::map<std::string, report::TfrDBDataSet*> reportDataSets_;
+    std::vector<std::pair<report::TfrDBDataSet*, std::string>> reportQueries_;
+    FormComponents components_{queries_, reportDataSets_};
+    std::unique_ptr<report::PreviewWindowShower> previewShower_;
     std::vector<std::pair<db::Query*, std::string>> queryConnections_;
     std::vector<std::pair<db::DataSource*, std::string>> dataSets_;
     Handler onCreate_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QToolBar;
 class QToolButton;
 
 namespace report {
@@ -79,7 +80,7 @@ private:
     QToolButton* find_ = nullptr;
     QToolButton* help_ = nullptr;
     QToolButton* exit_ = nullptr;
-    class QToolBar* toolBar_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     FindRequest lastFind_;
 };
 

@@ -16,14 +16,22 @@ const char* const placementKey = "Preview/placement";
 
 } // namespace
 
-PreviewWindowShower::PreviewWindowShower(PreviewDialogs* dialogs, ReportMessages* messages)
+PreviewWindowShower::PreviewWindowShower()
+    : systemDialogs_(std::make_unique<SystemPreviewDialogs>())
+    , boxes_(std::make_unique<BoxReportMessages>())
+    , dialogs_(systemDialogs_.get())
+    , messages_(boxes_.get())
 {
-    if (!dialogs)
-        ownDialogs_ = std::make_unique<SystemPreviewDialogs>();
-    if (!messages)
-        ownMessages_ = std::make_unique<BoxReportMessages>();
-    dialogs_ = dialogs ? dialogs : ownDialogs_.get();
-    messages_ = messages ? messages : ownMessages_.get();
+}
+
+void PreviewWindowShower::setDialogs(PreviewDialogs* dialogs)
+{
+    dialogs_ = dialogs ? dialogs : systemDialogs_.get();
+}
+
+void PreviewWindowShower::setMessages(ReportMessages* messages)
+{
+    messages_ = messages ? messages : boxes_.get();
 }
 
 PreviewWindowShower::~PreviewWindowShower() = default;

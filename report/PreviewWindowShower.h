@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QSettings;
+
 namespace report {
 
 class PreviewDialogs;
@@ -20,13 +22,16 @@ class ReportMessages;
 // settings, opening maximised until a placement has been recorded.
 class PreviewWindowShower : public PreviewShower {
 public:
-    // The dialogs and messages are not owned; none: the real ones.
-    explicit PreviewWindowShower(PreviewDialogs* dialogs = nullptr, ReportMessages* messages = nullptr);
+    PreviewWindowShower();
     ~PreviewWindowShower() override;
 
     void show(PreparedReport pages, const TfrReport& report) override;
 
     PreviewZoom zoom() const { return zoom_; }
+
+    // The questions the preview asks and its "Error" boxes; not owned; none: the real ones.
+    void setDialogs(PreviewDialogs* dialogs);
+    void setMessages(ReportMessages* messages);
 
     // Where the placement is kept: an INI file; "" (the default) for the user's settings of the program.
     void setSettingsFile(const QString& path) { settingsFile_ = path; }
@@ -37,10 +42,10 @@ public:
     void setOpener(Opener opener) { opener_ = std::move(opener); }
 
 private:
-    std::unique_ptr<class QSettings> settings() const;
+    std::unique_ptr<QSettings> settings() const;
 
-    std::unique_ptr<PreviewDialogs> ownDialogs_;
-    std::unique_ptr<ReportMessages> ownMessages_;
+    std::unique_ptr<PreviewDialogs> systemDialogs_;
+    std::unique_ptr<ReportMessages> boxes_;
     PreviewDialogs* dialogs_;
     ReportMessages* messages_;
     PreviewZoom zoom_;
