@@ -176,6 +176,9 @@ private:
             if (xml_.name() != QLatin1String("band"))
                 throw Damage{"unexpected element in <page>"};
             page.bands.push_back(readBand());
+            for (std::size_t i = 0; i + 1 < page.bands.size(); ++i)
+                if (page.bands[i].kind == page.bands.back().kind)
+                    throw Damage{"two bands of one kind on a page"};
         }
         return page;
     }

@@ -101,6 +101,11 @@ public:
     // Throws ReportError with a clear message when the file cannot be read or is no sound
     // prepared-report file.
     static PreparedReport load(const std::string& path);
+    void save(const std::string& path, class FileAccess& files) const;
+    static PreparedReport load(const std::string& path, class FileAccess& files);
+    // The file's bytes; reading them back throws ReportError naming `name` when they are not sound.
+    std::string toBytes() const;
+    static PreparedReport fromBytes(std::string_view bytes, const std::string& name);
 
     // Reading pages (painting, finding). Pages are unpacked a block at a time; the last block
     // unpacked is kept.

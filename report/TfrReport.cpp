@@ -1,12 +1,36 @@
 #include "TfrReport.h"
 
+#include "BandEngine.h"
 #include "BuildRunner.h"
+#include "ComponentNames.h"
+#include "FileAccess.h"
+#include "FontTextMeasure.h"
 #include "Layout.h"
+#include "LayoutReader.h"
 #include "PreparedReport.h"
 #include "PreviewShower.h"
+#include "ReportError.h"
 #include "ReportMessages.h"
 
+#include <filesystem>
+
 namespace report {
+
+namespace {
+
+constexpr const char* kUnsupported = "Unsupported FRF format";
+
+std::string unknownKindsMessage(const std::vector<std::string>& kinds)
+{
+    std::string list;
+    for (const std::string& kind : kinds)
+        list += (list.empty() ? "\"" : ", \"") + kind + "\"";
+    if (kinds.size() == 1)
+        return "Object kind " + list + " is not supported; the layout is used without it";
+    return "Object kinds " + list + " are not supported; the layout is used without them";
+}
+
+} // namespace
 
 struct TfrReport::Impl {
     Layout layout;
@@ -18,16 +42,91 @@ struct TfrReport::Impl {
     ReportMessages* messages = nullptr;
     PreviewShower* shower = nullptr;
     const TextMeasure* measure = nullptr;
+    FileAccess* files = nullptr;
     PreparedReport pages;
+
+    void error(const std::string& text)
+    {
+        if (messages) {
+            messages->error(text);
+        } else {
+            BoxReportMessages box;
+            box.error(text);
+        }
+    }
 };
 
 TfrReport::TfrReport(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 TfrReport::~TfrReport() = default;
 
-bool TfrReport::LoadFromFile(const std::string&) { return false; }
-void TfrReport::setPreview(QWidget* preview) { d->preview = preview; }
-QWidget* TfrReport::preview() const { return d->preview; }
-bool TfrReport::PrepareReport() { d->pages = PreparedReport(); return true; }
+bool TfrReport::LoadFromFile(const std::string& fileName)
+{
+    FileAccess& files = d->files ? *d->files : FileAccess::system();
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(fileName, ec).lexically_normal().string();
+    if (ec)
+        path = fileName;
+    if (!files.isRegularFile(path))
+        return false;
+    std::string bytes;
+    try {
+        bytes = files.readAll(path);
+    } catch (const FileError& e) {
+        throw ReportError("Cannot open file \"" + path + "\". " + e.what());
+    }
+    d->layout.dictionary.clear();
+    d->fileName = fileName;
+    if (bytes.empty())
+        return true;
+    LayoutReader::Result result = LayoutReader::read(bytes);
+    switch (result.outcome) {
+    case LayoutReader::Outcome::Read:
+        d->layout = std::move(result.layout);
+        if (!result.unknownKinds.empty())
+            d->error(unknownKindsMessage(result.unknownKinds));
+        break;
+    case LayoutReader::Outcome::Newer: d->error(kUnsupported); break;
+    case LayoutReader::Outcome::Damaged:
+        d->layout = Layout();
+        d->layout.pages.emplace_back();
+        d->error(kUnsupported);
+        break;
+    }
+    return true;
+}
+
+void TfrReport::setPreview(QWidget* preview)
+{
+    d->preview = preview;
+}
+
+QWidget* TfrReport::preview() const
+{
+    return d->preview;
+}
+
+bool TfrReport::PrepareReport()
+{
+    // Build over a copy, so that nothing the build does reaches the loaded layout.
+    const Layout layout = d->layout;
+    d->pages = PreparedReport();
+    ComponentNames names(d->components, layout.dictionary);
+    static const FontTextMeasure fontMeasure;
+    const TextMeasure& measure = d->measure ? *d->measure : fontMeasure;
+    PreparedReport pages;
+    LoopBuildRunner loop;
+    BuildRunner& runner = d->runner ? *d->runner : loop;
+    try {
+        BandEngine engine(layout, names, measure, pages);
+        if (!runner.run(d->title, engine))
+            return false;
+    } catch (const std::exception& e) {
+        d->error(e.what());
+        return false;
+    }
+    d->pages = std::move(pages);
+    return true;
+}
 
 void TfrReport::ShowPreparedReport()
 {
@@ -44,6 +143,7 @@ void TfrReport::setBuildRunner(BuildRunner* runner) { d->runner = runner; }
 void TfrReport::setMessages(ReportMessages* messages) { d->messages = messages; }
 void TfrReport::setPreviewShower(PreviewShower* shower) { d->shower = shower; }
 void TfrReport::setTextMeasure(const TextMeasure* measure) { d->measure = measure; }
+void TfrReport::setFileAccess(FileAccess* files) { d->files = files; }
 const std::string& TfrReport::title() const { return d->title; }
 const std::string& TfrReport::fileName() const { return d->fileName; }
 const Layout& TfrReport::layout() const { return d->layout; }

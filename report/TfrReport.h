@@ -12,6 +12,7 @@ namespace report {
 
 class BuildRunner;
 class ComponentLookup;
+class FileAccess;
 class Layout;
 class PreparedReport;
 class PreviewShower;
@@ -69,6 +70,7 @@ public:
     void setMessages(ReportMessages* messages);     // none: the real "Error" box
     void setPreviewShower(PreviewShower* shower);   // none: prepared pages are dropped on showing
     void setTextMeasure(const TextMeasure* measure); // none: the fonts' own metrics
+    void setFileAccess(FileAccess* files);           // none: the real file system
 
     const std::string& title() const;    // "" by default
     const std::string& fileName() const; // the layout file last read ("" before)

@@ -41,8 +41,13 @@ std::string ValueText::format(const Value& value, std::string_view displayFormat
     decimals = std::min(decimals, 15);
     if (!std::isfinite(value.number) || std::fabs(value.number) >= 1e15)
         return show(value);
+    // Halves round away from zero, as people round money.
+    double rounded = value.number;
+    const double scale = std::pow(10.0, decimals);
+    if (std::fabs(value.number) * scale < 9e15)
+        rounded = std::round(value.number * scale) / scale;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value.number);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
     std::string digits = buf;
     std::string sign;
     if (!digits.empty() && digits[0] == '-') {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "BuildRunner.h"
+#include "Expression.h"
+#include "Layout.h"
+#include "PreparedReport.h"
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace report {
+
+class DataNames;
+class ReportDataSet;
+class TextMeasure;
+
+// Builds the pages of a layout over data sets, one page per call, into a PreparedReport.
+//
+// Per layout page: the report title, the master header, one master data band per row of its
+// data set (first row to last; the last row stays current), the master footer and the report
+// summary flow down the page; the page header opens every page, the master header repeats on
+// every page the rows continue on, the page footer closes every page at its bottom. A band that
+// does not fit moves whole to the next page; only a band taller than a page is split. A page is
+// built even when its data set has no rows. Sub-report pages are drawn where their sub-report
+// objects stand and are no pages of their own.
+class BandEngine : public ReportBuild {
+public:
+    // `now` gives DATE and TIME for the whole build. The layout, the names and the measure must
+    // outlive the engine; pages go into `out`, which is finished when the build completes.
+    BandEngine(const Layout& layout, DataNames& names, const TextMeasure& measure, PreparedReport& out,
+               std::time_t now = std::time(nullptr));
+    ~BandEngine() override;
+
+    // Throws BuildError naming the failing object. The call that completes the report returns false.
+    bool buildNextPage() override;
+    int pagesBuilt() const override { return pagesBuilt_; }
+
+private:
+    struct Placed;      // a band instance ready to be put on a page
+    struct Aggregate;   // a running total
+    struct Context;     // what expressions read
+    enum class Phase { StartPage, Title, Header, Rows, Footer, Summary, EndPage, Done };
+
+    void step();
+    void startLayoutPage();
+    void newPage();
+    void finishPage();
+    // Evaluates a band with its data set current (none for bands without one) and puts it on the
+    // page, breaking the page when it does not fit. Sub-reports of the band follow it.
+    void putBand(const Band& band, ReportDataSet* source);
+    Placed evaluate(const Band& band, ReportDataSet* source);
+    void place(Placed& placed);
+    void runSubReport(const LayoutObject& object, double top);
+    void runBandSet(const LayoutPage& page);
+    ReportDataSet* sourceOf(const Band& band);
+    void countRow(const Band& dataBand, bool pageScope);
+    void resetAggregates(const Band* dataBand, bool pageScope);
+    void registerAggregates();
+    int styleOf(const LayoutObject& object);
+    int pictureOf(const LayoutObject& object);
+    const Band* bandOf(const LayoutPage& page, BandKind kind) const;
+
+    const Layout& layout_;
+    DataNames& names_;
+    const TextMeasure& measure_;
+    PreparedReport& out_;
+    std::unique_ptr<Context> context_;
+
+    Phase phase_ = Phase::StartPage;
+    std::size_t layoutPage_ = 0;
+    int pagesBuilt_ = 0;
+    int pageNumber_ = 0;
+    PageContent current_;
+    double y_ = 0;           // where the next band goes, mm from the page's top
+    double contentTop_ = 0;  // below the page header and repeated headers
+    double limit_ = 0;       // where the page footer starts
+    double left_ = 0;        // the left margin plus a sub-report's offset
+    const Band* repeatHeader_ = nullptr; // repeated on a new page while rows continue
+    ReportDataSet* repeatSource_ = nullptr;
+    ReportDataSet* rowsSource_ = nullptr;
+    const Band* rowsBand_ = nullptr;
+    int rowsDone_ = 0;
+    int subReportDepth_ = 0;
+
+    std::unordered_map<const Expression*, std::unique_ptr<Aggregate>> aggregates_;
+    std::unordered_map<const LayoutObject*, int> styles_;
+    std::unordered_map<const LayoutObject*, int> pictures_;
+};
+
+} // namespace report

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "report/Layout.h"
+#include "report/PreparedReport.h"
+
+#include <string>
+#include <vector>
+
+// A layout read from the body of a <report> element; the test fails when it does not read.
+report::Layout layoutOf(const std::string& body);
+
+// The shown texts of a prepared page's text commands, in drawing order.
+std::vector<std::string> textsOn(const report::PreparedReport& pages, int page);
+
+// A text command's box on a prepared page, found by its text.
+report::RectMm boxOf(const report::PreparedReport& pages, int page, const std::string& text);
