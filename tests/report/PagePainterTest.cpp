@@ -1,0 +1,110 @@
+#include "report/PagePainter.h"
+#include "report/PreparedReport.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using report::CommandKind;
+using report::DrawCommand;
+using report::DrawStyle;
+
+namespace {
+
+// A page 100 x 50 mm: a red filled box at (10, 10) 30 x 10 mm framed in blue, a black line 1 mm
+// wide across at 40 mm, large Chinese text in (50, 5) 40 x 20 mm.
+report::PreparedReport onePage()
+{
+    report::PreparedReport r;
+    DrawStyle box;
+    box.fillColor = 0xFFFF0000;
+    box.frame = report::FrameAll;
+    box.frameColor = 0xFF0000FF;
+    box.frameWidthMm = 1;
+    DrawStyle line;
+    line.frameWidthMm = 1;
+    DrawStyle big;
+    big.fontFamily = "宋体";
+    big.fontSizePt = 36;
+    const int boxStyle = r.addStyle(box), lineStyle = r.addStyle(line), bigStyle = r.addStyle(big);
+    report::PageContent page;
+    page.size = {100, 50};
+    page.commands.push_back(DrawCommand{CommandKind::Text, {10, 10, 30, 10}, boxStyle, -1, ""});
+    page.commands.push_back(DrawCommand{CommandKind::Line, {0, 40, 100, 0}, lineStyle, -1, ""});
+    page.commands.push_back(DrawCommand{CommandKind::Text, {50, 5, 40, 20}, bigStyle, -1, "钢管"});
+    r.addPage(page);
+    r.finish();
+    return r;
+}
+
+int inkIn(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++n;
+    return n;
+}
+
+class PagePainterScale : public testing::TestWithParam<double> {};
+
+TEST_P(PagePainterScale, PaintsThePageAtAnyScale)
+{
+    const double ppm = GetParam();
+    const report::PreparedReport pages = onePage();
+    QImage image(static_cast<int>(100 * ppm), static_cast<int>(50 * ppm), QImage::Format_RGB32);
+    image.fill(Qt::green); // the paper is painted over whatever was there
+    {
+        QPainter painter(&image);
+        report::PagePainter::paint(pages, 0, painter, ppm);
+    }
+    auto at = [&](double xMm, double yMm) { return QColor(image.pixel(static_cast<int>(xMm * ppm), static_cast<int>(yMm * ppm))); };
+    EXPECT_EQ(at(5, 5), QColor(Qt::white));
+    EXPECT_EQ(at(95, 48), QColor(Qt::white));
+    EXPECT_EQ(at(25, 15), QColor(Qt::red));   // the fill
+    EXPECT_EQ(at(10.1, 15), QColor(Qt::blue)); // its frame's left side
+    EXPECT_EQ(at(50, 40), QColor(Qt::black));  // the line
+    EXPECT_EQ(at(50, 42), QColor(Qt::white));
+    // The Chinese text leaves ink inside its box and none outside it.
+    const QRect textBox(static_cast<int>(50 * ppm), static_cast<int>(5 * ppm), static_cast<int>(40 * ppm), static_cast<int>(20 * ppm));
+    EXPECT_GT(inkIn(image, textBox), textBox.width() * textBox.height() / 50);
+    EXPECT_EQ(inkIn(image, QRect(static_cast<int>(91 * ppm), 0, static_cast<int>(8 * ppm), static_cast<int>(30 * ppm))), 0);
+}
+
+// Screen 100 %, a low zoom, a 300 dpi printer.
+INSTANTIATE_TEST_SUITE_P(Scales, PagePainterScale, testing::Values(96 / 25.4, 2.0, 300 / 25.4));
+
+TEST(PagePainter, PaintsTheTotalPageCountKnownOnlyAtTheEnd)
+{
+    report::PreparedReport r;
+    DrawStyle big;
+    big.fontSizePt = 30;
+    const int style = r.addStyle(big);
+    for (int i = 0; i < 2; ++i) {
+        report::PageContent page;
+        page.size = {60, 20};
+        page.commands.push_back(DrawCommand{CommandKind::Text, {0, 0, 60, 20}, style, -1, i ? std::string("\x01") : std::string("8")});
+        r.addPage(page);
+    }
+    r.finish();
+    // The mark paints as "2": the page with a literal 2 looks the same.
+    auto paint = [&](const report::PreparedReport& pages, int index) {
+        QImage image(120, 40, QImage::Format_RGB32);
+        QPainter painter(&image);
+        report::PagePainter::paint(pages, index, painter, 2);
+        return image;
+    };
+    report::PreparedReport literal;
+    literal.addStyle(big);
+    report::PageContent page;
+    page.size = {60, 20};
+    page.commands.push_back(DrawCommand{CommandKind::Text, {0, 0, 60, 20}, 0, -1, "2"});
+    literal.addPage(page);
+    literal.finish();
+    EXPECT_EQ(paint(r, 1), paint(literal, 0));
+    EXPECT_NE(paint(r, 0), paint(literal, 0));
+}
+
+} // namespace

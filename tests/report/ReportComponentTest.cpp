@@ -1,0 +1,378 @@
+// The component frReport1 over the program's two queries on real .dbf files, with the layout file
+// read from disk (or from files held in memory where a failure has to be made).
+#include "FakeFileAccess.h"
+
+#include "report/BuildRunner.h"
+#include "report/ComponentLookup.h"
+#include "report/Layout.h"
+#include "report/PreparedReport.h"
+#include "report/PreviewShower.h"
+#include "report/ReportError.h"
+#include "report/ReportMessages.h"
+#include "report/TextMeasure.h"
+#include "report/TfrDBDataSet.h"
+#include "report/TfrReport.h"
+
+#include "db/Connection.h"
+#include "db/Field.h"
+#include "db/FormatSettings.h"
+#include "db/Query.h"
+#include "db/SqlLiteral.h"
+#include "dbase/AsciiCase.h"
+#include "tests/support/ProgramQueries.h"
+#include "tests/support/TempDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using dbase::DbfDate;
+using report::TfrReport;
+
+namespace {
+
+class RecordedMessages : public report::ReportMessages {
+public:
+    void error(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+class KeptPreview : public report::PreviewShower {
+public:
+    void show(report::PreparedReport pages, const TfrReport&) override
+    {
+        ++shows;
+        shown = std::move(pages);
+    }
+    int shows = 0;
+    report::PreparedReport shown;
+};
+
+// Builds the given number of pages, then reports a press of Cancel.
+class CancellingRunner : public report::BuildRunner {
+public:
+    explicit CancellingRunner(int pages) : pages_(pages) {}
+    bool run(const std::string&, report::ReportBuild& build) override
+    {
+        while (build.pagesBuilt() < pages_ && build.buildNextPage()) {
+        }
+        return false;
+    }
+
+private:
+    int pages_;
+};
+
+std::string texts(const report::PreparedReport& pages, int page)
+{
+    std::string out;
+    for (const auto& c : pages.page(page).commands)
+        if (c.kind == report::CommandKind::Text)
+            out += (out.empty() ? "" : "|") + pages.shownText(c);
+    return out;
+}
+
+class ReportComponent : public testing::Test, public report::ComponentLookup {
+protected:
+    ReportComponent()
+    {
+        db::FormatSettings::setCurrent(db::FormatSettings{});
+        drives.writePurchase({{"K1", DbfDate{2003, 5, 7}, "钢管", "吨", 1.5, 300.75},
+                              {"K1", DbfDate{2003, 5, 8}, "角钢", "根", 2.0, 100.0},
+                              {"K2", DbfDate{2003, 6, 1}, "A", "B", 3.0, std::monostate{}}});
+        drives.writeSales({{"K1", DbfDate{2003, 5, 9}, 50.5, "钢管", "吨", 1.0, "S1"},
+                           {"K1", DbfDate{2003, 5, 10}, 20.25, "角钢", "根", 2.0, "S2"},
+                           {"K2", DbfDate{2003, 6, 2}, std::monostate{}, std::monostate{}, "B", 2.0, "S3"}});
+        connection.setConnectionString(testsupport::kConnectionString);
+        connection.setLoginPrompt(false);
+        testsupport::addPurchaseFields(ADOQuery1);
+        testsupport::addSalesFields(ADOQuery2);
+        frReport1.setComponents(this);
+        frReport1.setMessages(&messages);
+        frReport1.setPreviewShower(&preview);
+        frReport1.setTextMeasure(&measure);
+        std::filesystem::create_directories(dir);
+    }
+    ~ReportComponent() override { std::filesystem::remove_all(dir); }
+
+    db::Query* query(std::string_view name) const override
+    {
+        for (db::Query* q : {&ADOQuery1, &ADOQuery2})
+            if (dbase::equalNoCase(q->name(), name))
+                return q;
+        return nullptr;
+    }
+    report::TfrDBDataSet* dataSet(std::string_view name) const override
+    {
+        for (report::TfrDBDataSet* d : {&frDBDataSet1, &frDBDataSet2})
+            if (dbase::equalNoCase(d->name(), name))
+                return d;
+        return nullptr;
+    }
+
+    void runSql(db::Query& q, const std::string& text)
+    {
+        q.close();
+        q.setSql(text);
+        q.open();
+    }
+    // What the print command does to the purchase query before the report runs.
+    void holdTotal(const std::string& key)
+    {
+        runSql(ADOQuery1, "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=" + db::batchKeyLiteral(key));
+    }
+
+    // Writes a layout file in the test's folder and loads it.
+    void load(const std::string& body)
+    {
+        const std::string path = dir + "/look.frf";
+        std::ofstream(path) << "<report version=\"25\">" << body << "</report>";
+        ASSERT_TRUE(frReport1.LoadFromFile(path));
+        ASSERT_EQ(messages.errors, std::vector<std::string>{});
+    }
+
+    testsupport::TempDrives drives;
+    std::string dir = drives.root() + "/layouts";
+    db::Connection connection{"ADOConnection1"};
+    mutable db::Query ADOQuery1{"ADOQuery1", &connection};
+    mutable db::Query ADOQuery2{"ADOQuery2", &connection};
+    mutable report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1};
+    mutable report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
+    RecordedMessages messages;
+    KeptPreview preview;
+    report::PlainTextMeasure measure;
+    TfrReport frReport1;
+};
+
+TEST_F(ReportComponent, HasTheStoredSettingsAndTheDefaults)
+{
+    EXPECT_EQ(frReport1.initialZoom, report::InitialZoom::pzDefault);
+    EXPECT_EQ(frReport1.previewButtons, report::pbZoom | report::pbLoad | report::pbSave | report::pbPrint
+                                            | report::pbFind | report::pbHelp | report::pbExit);
+    EXPECT_FALSE(frReport1.rebuildPrinter);
+    EXPECT_EQ(frReport1.reportForm, 25u);
+    EXPECT_TRUE(frReport1.showProgress && frReport1.modalPreview && frReport1.showPrintDialog);
+    EXPECT_TRUE(frReport1.defaultCollate && frReport1.printIfEmpty);
+    EXPECT_FALSE(frReport1.mdiPreview);
+    EXPECT_EQ(frReport1.defaultCopies, 1);
+    EXPECT_EQ(frReport1.title(), "");
+    EXPECT_TRUE(frDBDataSet2.OpenDataSource);
+    EXPECT_FALSE(frDBDataSet2.CloseDataSource);
+    EXPECT_EQ(frDBDataSet2.rangeBegin, report::RangeBegin::rbFirst);
+    EXPECT_EQ(frDBDataSet2.rangeEnd, report::RangeEnd::reLast);
+}
+
+// The adaptor's name as a layout may spell it: letter case ignored, the window's name before it.
+class ReportDataSetNames : public ReportComponent, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ReportDataSetNames, ReachTheSalesQuery)
+{
+    runSql(ADOQuery2, "select * from sb_tssb where ldlp_no='K1'");
+    const std::string name = GetParam();
+    load("<page><band kind=\"masterData\" dataset=\"" + name + "\">"
+         "<text>[CMNAME]/[ADOQuery2.\"SB_NO\"]/[adoquery2.\"sb_no\"]/[frDBDataSet2.\"QNT\"]/[Form1.frDBDataSet2.\"QNT\"]/"
+         "[" + name + ".\"USD_AMT\"]</text></band></page>");
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    ASSERT_EQ(preview.shows, 1);
+    EXPECT_EQ(texts(preview.shown, 0), "钢管/S1/S1/1/1/50.5|角钢/S2/S2/2/2/20.25");
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, ReportDataSetNames,
+                         testing::Values("frDBDataSet2", "FRDBDATASET2", "frdbdataset2", "Form1.frDBDataSet2",
+                                         "form1.FRDBDATASET2"));
+
+TEST_F(ReportComponent, GivesNullsAsEmptyTextOrZero)
+{
+    runSql(ADOQuery2, "select * from sb_tssb where ldlp_no='K2'");
+    holdTotal("K2"); // the only K2 amount is NULL
+    load("<page><band kind=\"title\"><text>total [ADOQuery1.\"Thj\"] [ADOQuery1.\"Thj\" + 1]</text></band>"
+         "<band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[USD_AMT + 1]/[CMNAME]/[LJ_DATE]</text></band></page>");
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(texts(preview.shown, 0), "total 0 1|1//2003-6-2");
+}
+
+TEST_F(ReportComponent, ReadsTheTotalThroughTheFirstAdaptor)
+{
+    holdTotal("K1");
+    load("<page><band kind=\"masterData\" dataset=\"frDBDataSet1\"><text>[Thj] [LINE#]</text></band></page>");
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(texts(preview.shown, 0), "400.75 1");
+}
+
+TEST_F(ReportComponent, ShowsAFieldTheTotalDoesNotOfferAsAnErrorAndKeepsNoPages)
+{
+    holdTotal("K1");
+    load("<page><band kind=\"title\"><text name=\"Memo3\">[ADOQuery1.\"AMT\"]</text></band></page>");
+    EXPECT_FALSE(frReport1.PrepareReport());
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Memo3: ADOQuery1: Field 'AMT' not found"});
+    EXPECT_EQ(frReport1.preparedPageCount(), 0);
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(preview.shows, 0);
+    // The layout stays loaded: after the next query the purchase rows offer AMT again.
+    runSql(ADOQuery1, "select * from sb_tsjh where ldlp_no='K1'");
+    EXPECT_TRUE(frReport1.PrepareReport());
+}
+
+TEST_F(ReportComponent, OpensAClosedQueryAndLeavesItsLastRowCurrent)
+{
+    ADOQuery2.setSql("select * from sb_tssb");
+    ASSERT_FALSE(ADOQuery2.active());
+    load("<page><band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[SB_NO]</text></band></page>");
+    ASSERT_TRUE(frReport1.PrepareReport());
+    EXPECT_TRUE(ADOQuery2.active());
+    EXPECT_EQ(ADOQuery2.currentRow(), 2);
+    EXPECT_EQ(ADOQuery2.fieldByName("SB_NO").asText(), "S3");
+    // Again, from the last row: the band starts at the first row once more.
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(texts(preview.shown, 0), "S1|S2|S3");
+    EXPECT_EQ(ADOQuery2.currentRow(), 2);
+}
+
+TEST_F(ReportComponent, BuildsThePageForABatchWithoutSalesRows)
+{
+    runSql(ADOQuery2, "select * from sb_tssb where ldlp_no='K9'");
+    load("<page><band kind=\"title\"><text>Batch</text></band>"
+         "<band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[CMNAME]</text></band></page>");
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    ASSERT_EQ(preview.shown.pageCount(), 1);
+    EXPECT_EQ(texts(preview.shown, 0), "Batch");
+}
+
+TEST_F(ReportComponent, PreparesNothingWithoutALayoutAndShowsNothing)
+{
+    EXPECT_TRUE(frReport1.PrepareReport());
+    EXPECT_EQ(frReport1.preparedPageCount(), 0);
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(preview.shows, 0);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(ReportComponent, HandsThePagesOverOnceAndDropsThemOnCancel)
+{
+    runSql(ADOQuery2, "select * from sb_tssb");
+    load("<page height=\"40\" top=\"0\" bottom=\"0\"><band kind=\"masterData\" dataset=\"frDBDataSet2\" height=\"15\">"
+         "<text>[SB_NO]</text></band></page>");
+    ASSERT_TRUE(frReport1.PrepareReport());
+    EXPECT_EQ(frReport1.preparedPageCount(), 2);
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(preview.shows, 1);
+    EXPECT_EQ(preview.shown.pageCount(), 2);
+    EXPECT_EQ(frReport1.preparedPageCount(), 0);
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(preview.shows, 1);
+
+    CancellingRunner cancel(1);
+    frReport1.setBuildRunner(&cancel);
+    EXPECT_FALSE(frReport1.PrepareReport());
+    EXPECT_EQ(frReport1.preparedPageCount(), 0);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+// Loading "look.frf": what each kind of file does to the layout held.
+class ReportLoading : public ReportComponent {
+protected:
+    ReportLoading()
+    {
+        frReport1.setFileAccess(&files);
+        files.files[path] = "<report version=\"25\"><dictionary><variable name=\"V\">1</variable></dictionary>"
+                            "<page name=\"Earlier\"/></report>";
+        EXPECT_TRUE(frReport1.LoadFromFile("look.frf"));
+        EXPECT_EQ(frReport1.layout().dictionary.variables.size(), 1u);
+    }
+    const std::string path = (std::filesystem::current_path() / "look.frf").string();
+    FakeFileAccess files;
+};
+
+TEST_F(ReportLoading, KeepsTheEarlierLayoutWhenTheFileIsMissing)
+{
+    files.files.clear();
+    EXPECT_FALSE(frReport1.LoadFromFile("look.frf"));
+    ASSERT_EQ(frReport1.layout().pages.size(), 1u);
+    EXPECT_EQ(frReport1.layout().pages[0].name, "Earlier");
+    EXPECT_EQ(frReport1.layout().dictionary.variables.size(), 1u);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(ReportLoading, RaisesCannotOpenFileWithThePathAndTheReason)
+{
+    files.readFailures[path] = "Permission denied";
+    try {
+        frReport1.LoadFromFile("look.frf");
+        FAIL();
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". Permission denied");
+    }
+    EXPECT_EQ(frReport1.layout().pages[0].name, "Earlier");
+    EXPECT_EQ(frReport1.layout().dictionary.variables.size(), 1u);
+}
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> errors;
+    std::vector<std::string> pages; // the names of the pages held afterwards
+};
+
+class ReportLoadingFiles : public ReportLoading, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(ReportLoadingFiles, FollowTheLoadingRules)
+{
+    files.files[path] = GetParam().bytes;
+    EXPECT_TRUE(frReport1.LoadFromFile("look.frf"));
+    EXPECT_EQ(messages.errors, GetParam().errors);
+    std::vector<std::string> pages;
+    for (const auto& p : frReport1.layout().pages)
+        pages.push_back(p.name);
+    EXPECT_EQ(pages, GetParam().pages);
+    // Whatever the file, the dictionary read before is gone.
+    EXPECT_EQ(frReport1.layout().dictionary.variables.size(), 0u);
+    EXPECT_EQ(frReport1.fileName(), "look.frf");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReportLoadingFiles,
+    testing::Values(LoadCase{"Empty", "", {}, {"Earlier"}},
+                    LoadCase{"Newer", "<report version=\"26\"><page name=\"New\"/></report>", {"Unsupported FRF format"}, {"Earlier"}},
+                    LoadCase{"Damaged", "<report version=\"25\"><page name=\"Half", {"Unsupported FRF format"}, {""}},
+                    LoadCase{"Replaced", "<report version=\"24\"><page name=\"New\"/></report>", {}, {"New"}},
+                    LoadCase{"UnknownKinds",
+                             "<report version=\"25\"><page name=\"New\"><band kind=\"title\"><chart/><chart/><barcode/>"
+                             "</band></page></report>",
+                             {"Object kinds \"chart\", \"barcode\" are not supported; the layout is used without them"},
+                             {"New"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportComponent, LooksForTheFileInTheCurrentFolderAndTakesNoDirectory)
+{
+    const auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::filesystem::create_directory("look.frf");
+    EXPECT_FALSE(frReport1.LoadFromFile("look.frf"));
+    std::filesystem::remove("look.frf");
+    std::ofstream("look.frf") << "<report version=\"25\"><page name=\"Here\"/></report>";
+    const bool loaded = frReport1.LoadFromFile("look.frf");
+    std::filesystem::current_path(saved);
+    EXPECT_TRUE(loaded);
+    ASSERT_EQ(frReport1.layout().pages.size(), 1u);
+    EXPECT_EQ(frReport1.layout().pages[0].name, "Here");
+}
+
+TEST_F(ReportComponent, PreparesTheDamagedFilesEmptyPage)
+{
+    const std::string path = dir + "/look.frf";
+    std::ofstream(path) << "<report version=\"25\"><page";
+    EXPECT_TRUE(frReport1.LoadFromFile(path));
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Unsupported FRF format"});
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    EXPECT_EQ(preview.shown.pageCount(), 1);
+    EXPECT_EQ(preview.shown.page(0).commands.size(), 0u);
+}
+
+} // namespace
