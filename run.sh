@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the sample database and opens the window on it.
+# Installs what is missing, builds, prepares the sample database with its report layout
+# "look.frf" and opens the window in that folder, where the print preview looks for the layout.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --run
 scripts/build.sh
 root=$(pwd)
 export QUILLMERE_DRIVES="$root/build/drives"
-if [ ! -d "$QUILLMERE_DRIVES/d/date" ]; then
+if [ ! -f "$QUILLMERE_DRIVES/d/date/look.frf" ]; then
   mkdir -p "$QUILLMERE_DRIVES/d/date"
   build/quillmere-sample "$QUILLMERE_DRIVES/d/date"
-  echo "Sample database written to $QUILLMERE_DRIVES/d/date"
+  echo "Sample database and report layout written to $QUILLMERE_DRIVES/d/date"
 fi
 cd "$QUILLMERE_DRIVES/d/date"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

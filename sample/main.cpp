@@ -1,8 +1,11 @@
-// quillmere-sample FOLDER [--rows N]: writes the sample purchase and sales tables into FOLDER.
+// quillmere-sample FOLDER [--rows N]: writes the sample purchase and sales tables and the sample
+// report layout "look.frf" into FOLDER.
 
 #include "SampleDatabase.h"
+#include "SampleLayout.h"
 
 #include "dbase/DbaseError.h"
+#include "report/ReportError.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,8 +36,8 @@ int main(int argc, char** argv)
     }
     if (folder.empty()) {
         std::fprintf(stderr, "usage: quillmere-sample FOLDER [--rows N]\n"
-                             "Writes the purchase table sb_tsjh.dbf and the sales table sb_tssb.dbf (GBK) into FOLDER;\n"
-                             "with --rows, N rows in each, about 20 per batch key.\n");
+                             "Writes the purchase table sb_tsjh.dbf, the sales table sb_tssb.dbf (GBK) and the report\n"
+                             "layout look.frf into FOLDER; with --rows, N rows in each table, about 20 per batch key.\n");
         return 2;
     }
     try {
@@ -42,7 +45,11 @@ int main(int argc, char** argv)
             SampleDatabase::writeLarge(folder, static_cast<std::uint32_t>(rows));
         else
             SampleDatabase::writeSmall(folder);
+        SampleLayout::write(folder);
     } catch (const dbase::DbaseError& e) {
+        std::fprintf(stderr, "quillmere-sample: %s\n", e.what());
+        return 1;
+    } catch (const report::ReportError& e) {
         std::fprintf(stderr, "quillmere-sample: %s\n", e.what());
         return 1;
     }

@@ -1,0 +1,152 @@
+// The sample layout that quillmere-sample writes, read back and run over a sample database.
+#include "FakeFileAccess.h"
+
+#include "report/ComponentLookup.h"
+#include "report/LayoutReader.h"
+#include "report/LayoutWriter.h"
+#include "report/PreparedReport.h"
+#include "report/PreviewShower.h"
+#include "report/ReportMessages.h"
+#include "report/TextMeasure.h"
+#include "report/TfrDBDataSet.h"
+#include "report/TfrReport.h"
+#include "report/ValueText.h"
+#include "sample/SampleDatabase.h"
+#include "sample/SampleLayout.h"
+
+#include "db/Connection.h"
+#include "db/Field.h"
+#include "db/FormatSettings.h"
+#include "db/Query.h"
+#include "dbase/AsciiCase.h"
+#include "tests/support/ProgramQueries.h"
+#include "tests/support/TempDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class Components : public report::ComponentLookup {
+public:
+    explicit Components(std::vector<db::Query*> q, std::vector<report::TfrDBDataSet*> d) : queries(q), sets(d) {}
+    db::Query* query(std::string_view name) const override
+    {
+        for (db::Query* q : queries)
+            if (dbase::equalNoCase(q->name(), name))
+                return q;
+        return nullptr;
+    }
+    report::TfrDBDataSet* dataSet(std::string_view name) const override
+    {
+        for (report::TfrDBDataSet* d : sets)
+            if (dbase::equalNoCase(d->name(), name))
+                return d;
+        return nullptr;
+    }
+    std::vector<db::Query*> queries;
+    std::vector<report::TfrDBDataSet*> sets;
+};
+
+class Kept : public report::PreviewShower, public report::ReportMessages {
+public:
+    void show(report::PreparedReport p, const report::TfrReport&) override { pages = std::move(p); }
+    void error(const std::string& text) override { errors.push_back(text); }
+    report::PreparedReport pages;
+    std::vector<std::string> errors;
+};
+
+std::vector<std::string> textsOn(const report::PreparedReport& pages, int page)
+{
+    std::vector<std::string> texts;
+    for (const auto& c : pages.page(page).commands)
+        if (c.kind == report::CommandKind::Text)
+            texts.push_back(pages.shownText(c));
+    return texts;
+}
+
+bool has(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(SampleLayout, IsWrittenAsAFileTheReaderReadsAsItWasMade)
+{
+    testsupport::TempDrives drives;
+    SampleLayout::write(drives.dateDir());
+    std::ifstream in(drives.dateDir() + "/look.frf");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto result = report::LayoutReader::read(bytes.str());
+    ASSERT_EQ(result.outcome, report::LayoutReader::Outcome::Read) << result.fault;
+    EXPECT_EQ(report::LayoutWriter::write(result.layout), report::LayoutWriter::write(SampleLayout::layout()));
+    EXPECT_NE(bytes.str().find("<report version=\"25\">"), std::string::npos);
+}
+
+TEST(SampleLayout, ListsTheSalesWithTheTotalTitlesOnEveryPagePageCountAndSummary)
+{
+    db::FormatSettings::setCurrent(db::FormatSettings{});
+    testsupport::TempDrives drives;
+    SampleDatabase::writeLarge(drives.dateDir(), 100);
+    SampleLayout::write(drives.dateDir());
+    db::Connection connection{"ADOConnection1"};
+    connection.setConnectionString(testsupport::kConnectionString);
+    connection.setLoginPrompt(false);
+    db::Query ADOQuery1{"ADOQuery1", &connection}, ADOQuery2{"ADOQuery2", &connection};
+    testsupport::addPurchaseFields(ADOQuery1);
+    testsupport::addSalesFields(ADOQuery2);
+    report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1}, frDBDataSet2{"frDBDataSet2", &ADOQuery2};
+    Components components({&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2});
+
+    ADOQuery2.setSql("select * from sb_tssb");
+    ADOQuery2.open();
+    double sum = 0;
+    for (ADOQuery2.first(); !ADOQuery2.eof(); ADOQuery2.next()) {
+        double v = 0;
+        report::ValueText::parseNumber(ADOQuery2.fieldByName("USD_AMT").asText(), v);
+        sum += v;
+    }
+    ADOQuery1.setSql("select * from sb_tsjh");
+    ADOQuery1.open();
+    const std::string key = ADOQuery1.fieldByName("LDLP_NO").asText();
+    ADOQuery1.close();
+    ADOQuery1.setSql("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='" + key + "'");
+    ADOQuery1.open();
+    double total = 0;
+    report::ValueText::parseNumber(ADOQuery1.fieldByName("Thj").asText(), total);
+
+    Kept kept;
+    report::PlainTextMeasure measure;
+    report::TfrReport frReport1;
+    frReport1.setComponents(&components);
+    frReport1.setMessages(&kept);
+    frReport1.setPreviewShower(&kept);
+    frReport1.setTextMeasure(&measure);
+    ASSERT_TRUE(frReport1.LoadFromFile(drives.dateDir() + "/look.frf"));
+    ASSERT_TRUE(frReport1.PrepareReport());
+    frReport1.ShowPreparedReport();
+    ASSERT_EQ(kept.errors, std::vector<std::string>{});
+
+    // 38 rows on the first page under the title, 41 on the next, 21 and the summary on the last.
+    const report::PreparedReport& pages = kept.pages;
+    ASSERT_EQ(pages.pageCount(), 3);
+    const auto money = [](double v) { return report::ValueText::format(report::Value::ofNumber(v), "#,##0.00"); };
+    EXPECT_TRUE(has(textsOn(pages, 0), "进货总额 Purchase total: " + money(total) + " 元"));
+    for (int p = 0; p < 3; ++p) {
+        const auto texts = textsOn(pages, p);
+        EXPECT_TRUE(has(texts, "品名 CMNAME")) << "page " << p;
+        const std::string n = std::to_string(p + 1);
+        EXPECT_TRUE(has(texts, "第 " + n + " 页 共 3 页   Page " + n + " of 3")) << "page " << p;
+    }
+    EXPECT_TRUE(has(textsOn(pages, 0), "38"));
+    EXPECT_FALSE(has(textsOn(pages, 0), "39"));
+    EXPECT_TRUE(has(textsOn(pages, 1), "79"));
+    EXPECT_TRUE(has(textsOn(pages, 2), "100"));
+    EXPECT_TRUE(has(textsOn(pages, 2), "行数 Rows: 100"));
+    EXPECT_TRUE(has(textsOn(pages, 2), "合计 USD_AMT: " + money(sum)));
+    EXPECT_EQ(ADOQuery2.currentRow(), 99);
+}
+
+} // namespace
