@@ -1,0 +1,152 @@
+// The sample listing report over the whole sales table (a million rows make about 25,000 pages):
+// building the pages, the memory they hold, painting the first page after the build and turning
+// to later pages at 100 %, and saving and loading them as a prepared-report file.
+
+#include "Benchmark.h"
+#include "FolderDrive.h"
+#include "OffscreenApplication.h"
+#include "ProgramQueries.h"
+
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "dbase/AsciiCase.h"
+#include "dbase/DriveMap.h"
+#include "report/ComponentLookup.h"
+#include "report/PagePainter.h"
+#include "report/PreparedReport.h"
+#include "report/PreviewShower.h"
+#include "report/TfrDBDataSet.h"
+#include "report/TfrReport.h"
+#include "main/FontMapping.h"
+#include "sample/SampleLayout.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+class Components : public report::ComponentLookup {
+public:
+    db::Query* queries[2];
+    report::TfrDBDataSet* sets[2];
+
+    db::Query* query(std::string_view name) const override
+    {
+        for (db::Query* q : queries)
+            if (dbase::equalNoCase(q->name(), name))
+                return q;
+        return nullptr;
+    }
+    report::TfrDBDataSet* dataSet(std::string_view name) const override
+    {
+        for (report::TfrDBDataSet* d : sets)
+            if (dbase::equalNoCase(d->name(), name))
+                return d;
+        return nullptr;
+    }
+};
+
+class KeptPages : public report::PreviewShower {
+public:
+    void show(report::PreparedReport p, const report::TfrReport&) override { pages = std::move(p); }
+    report::PreparedReport pages;
+};
+
+// Paints one page at 100 % as the preview does; returns the seconds it took.
+double paintPage(const report::PreparedReport& pages, int index)
+{
+    constexpr double ppm = 96 / 25.4;
+    const report::PageSize size = pages.pageSize(index);
+    const double start = bench::now();
+    QImage image(static_cast<int>(size.widthMm * ppm), static_cast<int>(size.heightMm * ppm), QImage::Format_RGB32);
+    QPainter painter(&image);
+    report::PagePainter::paint(pages, index, painter, ppm);
+    painter.end();
+    return bench::now() - start;
+}
+
+} // namespace
+
+QUILLMERE_BENCHMARK(report_listing)
+{
+    if (dbase::DriveMap::findTable(context.folder, "sb_tssb").empty())
+        throw std::runtime_error("no sb_tssb.dbf in " + context.folder +
+                                 " (write it with: quillmere-sample FOLDER --rows 1000000)");
+    bench::ensureApplication();
+    window::FontMapping::install(); // the program's font substitutions, as the window installs them
+    bench::FolderDrive drives(context.folder);
+
+    db::Connection connection("ADOConnection1");
+    connection.setConnectionString(testsupport::kConnectionString);
+    connection.setLoginPrompt(false);
+    db::Query ADOQuery1("ADOQuery1", &connection), ADOQuery2("ADOQuery2", &connection);
+    testsupport::addPurchaseFields(ADOQuery1);
+    testsupport::addSalesFields(ADOQuery2);
+    report::TfrDBDataSet frDBDataSet1("frDBDataSet1", &ADOQuery1), frDBDataSet2("frDBDataSet2", &ADOQuery2);
+    Components components;
+    components.queries[0] = &ADOQuery1;
+    components.queries[1] = &ADOQuery2;
+    components.sets[0] = &frDBDataSet1;
+    components.sets[1] = &frDBDataSet2;
+    connection.open();
+    ADOQuery1.setSql("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='LD000001'");
+    ADOQuery1.open();
+    ADOQuery2.setSql("select * from sb_tssb");
+    ADOQuery2.open();
+
+    const auto dir = std::filesystem::temp_directory_path() / "quillmere-report-bench";
+    std::filesystem::create_directories(dir);
+    SampleLayout::write(dir.string());
+
+    KeptPages kept;
+    report::TfrReport frReport1;
+    frReport1.setComponents(&components);
+    frReport1.setPreviewShower(&kept);
+    if (!frReport1.LoadFromFile((dir / "look.frf").string()))
+        throw std::runtime_error("the sample layout did not load");
+    const double start = bench::now();
+    if (!frReport1.PrepareReport())
+        throw std::runtime_error("the report did not build");
+    const double built = bench::now() - start;
+    frReport1.ShowPreparedReport();
+    const report::PreparedReport& pages = kept.pages;
+    const int count = pages.pageCount();
+
+    const double first = paintPage(pages, 0);
+    const double again = paintPage(pages, 0); // the same page once fonts and its block are at hand
+    // Turns to pages spread over the report, each in a block not yet unpacked.
+    double turns = 0, worst = 0;
+    constexpr int kTurns = 20;
+    for (int i = 1; i <= kTurns; ++i) {
+        const double t = paintPage(pages, static_cast<int>(static_cast<long long>(count - 1) * i / kTurns));
+        turns += t;
+        worst = std::max(worst, t);
+    }
+
+    const std::string file = (dir / "listing.frp").string();
+    double t0 = bench::now();
+    pages.save(file);
+    const double saved = bench::now() - t0;
+    t0 = bench::now();
+    const report::PreparedReport loaded = report::PreparedReport::load(file);
+    const double load = bench::now() - t0;
+    if (loaded.pageCount() != count)
+        throw std::runtime_error("the loaded file lost pages");
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+    std::filesystem::remove_all(dir);
+
+    bench::report("report_pages", count, "pages");
+    bench::report("report_build", count / built, "pages/s");
+    bench::report("report_bytes_per_page", static_cast<double>(pages.bytesHeld()) / count, "bytes");
+    bench::report("report_first_page", first * 1e3, "ms");
+    bench::report("report_first_page_repaint", again * 1e3, "ms");
+    bench::report("report_page_turn", turns / kTurns * 1e3, "ms");
+    bench::report("report_page_turn_worst", worst * 1e3, "ms");
+    bench::report("report_frp_save", saved * 1e3, "ms");
+    bench::report("report_frp_load", load * 1e3, "ms");
+    bench::report("report_frp_bytes_per_page", fileBytes / count, "bytes");
+}
