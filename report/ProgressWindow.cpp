@@ -95,6 +95,7 @@ void ProgressWindow::buildAll()
     try {
         while (!cancelled_ && build_->buildNextPage()) {
             line_->setText(pageLine(build_->pagesBuilt() + 1));
+            emit pageBuilt(build_->pagesBuilt());
             QCoreApplication::processEvents();
         }
     } catch (...) {

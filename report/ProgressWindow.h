@@ -32,6 +32,9 @@ public:
 public slots:
     void reject() override; // Cancel, Esc and the close box: stop after the page being built
 
+signals:
+    void pageBuilt(int pagesBuilt); // after each page that more follow, before pending events are handled
+
 protected:
     bool event(QEvent* event) override;
 

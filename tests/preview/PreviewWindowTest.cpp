@@ -8,6 +8,7 @@
 #include "report/TfrReport.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -351,6 +353,103 @@ TEST_F(PreviewShowerTest, TheWindowTakesOverThePagesWithTheComponentsSettings)
         EXPECT_EQ(toolbarTexts(w), (QStringList{"100%", "Load", "Save", "Print", "Find", "Help", "Exit"}));
     });
     EXPECT_EQ(shown, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Pages where "needle" stands on page 11 once and on page 31 twice, in two letter cases.
+report::PreparedReport haystack()
+{
+    return previewtest::pages(50, [](int page) {
+        std::vector<std::string> lines{"Page " + std::to_string(page + 1)};
+        if (page == 10)
+            lines.push_back("a needle here");
+        if (page == 30) {
+            lines.push_back("NEEDLE first");
+            lines.push_back("then needle");
+        }
+        return lines;
+    });
+}
+
+TEST_F(PreviewWindowTest, FindMarksEachNextOccurrenceAndShowsItsPage)
+{
+    report::PreviewWindow& w = open(haystack());
+    dialogs.finds = {{"needle", false}, {"needle", false}, {"needle", false}, {"needle", false}};
+
+    w.findButton()->click();
+    ASSERT_TRUE(w.view()->mark());
+    EXPECT_EQ(w.view()->mark()->at.page, 10);
+    EXPECT_EQ(w.view()->currentPage(), 10) << "the hit's page is brought into view";
+    std::vector<int> painted = paint();
+    EXPECT_NE(std::find(painted.begin(), painted.end(), 10), painted.end());
+
+    w.findButton()->click();
+    ASSERT_TRUE(w.view()->mark());
+    EXPECT_EQ(w.view()->mark()->at.page, 30);
+    const int firstItem = w.view()->mark()->at.item;
+
+    w.findButton()->click();
+    ASSERT_TRUE(w.view()->mark());
+    EXPECT_EQ(w.view()->mark()->at.page, 30);
+    EXPECT_GT(w.view()->mark()->at.item, firstItem) << "the next occurrence, not the same one again";
+
+    w.findButton()->click();
+    EXPECT_FALSE(w.view()->mark());
+    EXPECT_EQ(dialogs.notFoundTexts, (QStringList{"needle"}));
+}
+
+TEST_F(PreviewWindowTest, FindHonoursLetterCaseWhenAskedAndStartsFromThePageInView)
+{
+    report::PreviewWindow& w = open(haystack());
+    w.view()->goToPage(20);
+    dialogs.finds = {{"NEEDLE", true}, {"NEEDLE", true}};
+    w.findButton()->click();
+    ASSERT_TRUE(w.view()->mark());
+    EXPECT_EQ(w.view()->mark()->at.page, 30);
+    EXPECT_EQ(w.view()->mark()->at.offset, 0);
+    w.findButton()->click();
+    EXPECT_FALSE(w.view()->mark());
+    EXPECT_EQ(dialogs.notFoundTexts, (QStringList{"NEEDLE"}));
+
+    // Cancelling the find dialog leaves everything as it was.
+    w.findButton()->click();
+    EXPECT_EQ(dialogs.notFoundTexts.size(), 1);
+}
+
+TEST_F(PreviewWindowTest, SavesThePagesUnderAnFrpNameAndLoadsThemBack)
+{
+    QTemporaryDir dir;
+    report::PreviewWindow& w = open(haystack());
+    dialogs.saveName = dir.filePath("batch.txt");
+    w.saveButton()->click();
+    ASSERT_TRUE(messages.errors.empty()) << messages.errors.front();
+    EXPECT_TRUE(QFile::exists(dir.filePath("batch.frp")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("batch.txt")));
+
+    report::PreviewWindow& other = open(previewtest::numberedPages(2));
+    other.view()->goToPage(1);
+    dialogs.openName = dir.filePath("batch.frp");
+    other.loadButton()->click();
+    ASSERT_TRUE(messages.errors.empty()) << messages.errors.front();
+    ASSERT_EQ(other.pages().pageCount(), 50);
+    EXPECT_EQ(other.view()->currentPage(), 0) << "the loaded pages show from the first";
+    const report::PageContent page = other.pages().page(30);
+    ASSERT_EQ(page.commands.size(), 3u);
+    EXPECT_EQ(other.pages().shownText(page.commands[1]), "NEEDLE first");
+}
+
+TEST_F(PreviewWindowTest, AFailedSaveSaysWhyAndKeepsThePages)
+{
+    QTemporaryDir dir;
+    report::PreviewWindow& w = open(previewtest::numberedPages(2));
+    dialogs.saveName = dir.filePath("no such folder/batch.frp");
+    w.saveButton()->click();
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_FALSE(messages.errors[0].empty());
+    EXPECT_EQ(w.pages().pageCount(), 2);
 }
 
 } // namespace
