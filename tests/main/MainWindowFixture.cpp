@@ -5,8 +5,13 @@
 #include "db/Query.h"
 #include "main/ComboBox.h"
 
+#include <QDir>
+
 void MainWindowFixture::SetUp()
 {
+    ASSERT_TRUE(workDir.isValid());
+    savedDir = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
     app::ErrorBox::setPresenter([this](const QString& title, const QString& text, QMessageBox::Icon) {
         titles.push_back(title);
         boxes.push_back(text);
@@ -17,6 +22,7 @@ void MainWindowFixture::TearDown()
 {
     form.reset();
     app::ErrorBox::setPresenter({});
+    QDir::setCurrent(savedDir);
 }
 
 testsupport::Row MainWindowFixture::purchaseRow(const std::string& key, const std::string& name, double amount)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@
 namespace db { class Query; }
 
 // A temporary drive map with the two tables, the error box recorded instead of shown, and the
-// main window built over them on request.
+// main window built over them on request. Each test runs in an empty working directory of its
+// own, so no stray "look.frf" reaches the print-preview command.
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,6 +34,8 @@ protected:
     static std::vector<std::string> column(db::Query& query, const char* field); // every row, from the first
 
     testsupport::TempDrives drives;
+    QTemporaryDir workDir;                // the working directory during the test
+    QString savedDir;
     std::vector<QString> boxes;           // texts of the error boxes shown, in order
     std::vector<QString> titles;
     std::unique_ptr<TForm1> form;

@@ -76,21 +76,12 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        ASSERT_TRUE(workDir.isValid());
-        savedDir = QDir::currentPath();
-        QDir::setCurrent(workDir.path());
         writeTables({purchaseRow("K1", "一", 100.5), purchaseRow("K1", "二", 200.25), purchaseRow("K2", "三", 50)},
                     {salesRow("K1", "甲"), salesRow("K1", "乙"), salesRow("K2", "丙"), salesRow("K2", "丁"),
                      salesRow("K2", "戊")});
         progress.installEventFilter(&progressShown);
         startWindow();
     }
-    void TearDown() override
-    {
-        MainWindowFixture::TearDown();
-        QDir::setCurrent(savedDir);
-    }
-
     // Builds the window and wires the report's windows as the program does, with the dialogs
     // answered here and the preview closed as soon as it has been looked at.
     void startWindow()
@@ -134,8 +125,6 @@ protected:
         form->BitBtn21->click();
     }
 
-    QTemporaryDir workDir;
-    QString savedDir;
     report::ProgressWindow progress;
     ShowCounter progressShown;
     RecordedMessages messages;
