@@ -7,9 +7,10 @@ namespace window {
 
 // A push button with a glyph beside its caption. The glyph bitmap holds numGlyphs cells side by
 // side: the normal image, then the one for a disabled button. The colour of the bitmap's
-// bottom-left pixel is drawn transparent.
+// bottom-left pixel is drawn transparent. The skin takes it over as a glyph button.
 class GlyphButton : public QPushButton {
     Q_OBJECT
+    Q_CLASSINFO("controlKind", "BitBtn")
     Q_PROPERTY(QString glyph READ glyph WRITE setGlyph)
     Q_PROPERTY(int numGlyphs READ numGlyphs WRITE setNumGlyphs)
 
