@@ -14,6 +14,7 @@
 #include "report/PreviewWindowShower.h"
 #include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
+#include "skin/TFlatSkin.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QWindow>
 
@@ -53,6 +55,7 @@ const Member<db::DateField> dateFieldMembers[] = {
 const Member<report::TfrDBDataSet> reportDataSetMembers[] = {
     {"frDBDataSet1", &TForm1::frDBDataSet1}, {"frDBDataSet2", &TForm1::frDBDataSet2}};
 const Member<report::TfrReport> reportMembers[] = {{"frReport1", &TForm1::frReport1}};
+const Member<skin::TFlatSkin> skinMembers[] = {{"xmPer", &TForm1::xmPer}};
 const Member<db::FloatField> floatFieldMembers[] = {
     {"ADOQuery1QNT", &TForm1::ADOQuery1QNT}, {"ADOQuery1AMT", &TForm1::ADOQuery1AMT},
     {"ADOQuery2USD_AMT", &TForm1::ADOQuery2USD_AMT}, {"ADOQuery2QNT", &TForm1::ADOQuery2QNT}};
@@ -248,6 +251,23 @@ void TForm1::readComponents()
             report->reportForm = static_cast<std::uint32_t>(object.value(QLatin1String("ReportForm")).toInteger(25));
             report->setComponents(&components_);
             report->setPreviewShower(previewShower_.get());
+        } else if (kind == QLatin1String("FlatSkin")) {
+            auto* skin = new skin::TFlatSkin(this);
+            frees_.push_back([this, skin] {
+                if (xmPer == skin)
+                    xmPer = nullptr;
+                delete skin; // the controls get their own look back
+            });
+            bind(*this, skinMembers, name, skin);
+            skin->setUseSystemColors(object.value(QLatin1String("UseSystemColors")).toBool(true));
+            skin->setDimLevel(object.value(QLatin1String("DimLevel")).toInt());
+            skin->setGrayLevel(object.value(QLatin1String("GrayLevel")).toInt());
+            for (const QString& setting : skin::TFlatSkin::menuSettingNames())
+                if (object.contains(setting))
+                    skin->setMenuSetting(setting, object.value(setting).toVariant());
+            // Not held back to the end of loading: the skin takes over the controls read so far.
+            skin->setActive(object.value(QLatin1String("Active")).toBool());
+            loadSteps_.push_back([skin] { skin->loaded(); });
         } else {
             throw descriptionError(QStringLiteral("unknown component kind %1").arg(kind));
         }
@@ -291,6 +311,7 @@ void TForm1::bindEvents()
         if (!handler)
             throw descriptionError(QStringLiteral("no handler named %1").arg(name));
         connect(button, &QAbstractButton::clicked, this, [this, handler, button] { runHandler(handler, button); });
+        button->installEventFilter(this); // Enter clicks it too
     }
 }
 
@@ -416,6 +437,21 @@ bool TForm1::event(QEvent* event)
         break;
     }
     return result;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on a focused button clicks it, as Space does, default button or not.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::fitOuterSize()

@@ -26,6 +26,10 @@ class TfrDBDataSet;
 class TfrReport;
 } // namespace report
 
+namespace skin {
+class TFlatSkin;
+} // namespace skin
+
 // The batch lookup window. Its controls come from main.ui, its data-access components from the
 // stored description components.json; both are read when the window is built, in this order:
 // controls, components, references between them, every component's end of loading (the
@@ -60,6 +64,7 @@ public:
     db::FloatField* ADOQuery2QNT = nullptr;
     db::DataSource* DataSource2 = nullptr;
     db::StringField* ADOQuery2SB_NO = nullptr;
+    skin::TFlatSkin* xmPer = nullptr;
     report::TfrDBDataSet* frDBDataSet1 = nullptr;
     report::TfrDBDataSet* frDBDataSet2 = nullptr;
     report::TfrReport* frReport1 = nullptr;
@@ -77,6 +82,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using Handler = void (TForm1::*)(QObject*);
