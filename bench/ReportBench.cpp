@@ -6,12 +6,11 @@
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
 #include "ProgramQueries.h"
+#include "ReportTestSupport.h"
 
 #include "db/Connection.h"
 #include "db/Query.h"
-#include "dbase/AsciiCase.h"
 #include "dbase/DriveMap.h"
-#include "report/ComponentLookup.h"
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewShower.h"
@@ -28,27 +27,6 @@
 #include <stdexcept>
 
 namespace {
-
-class Components : public report::ComponentLookup {
-public:
-    db::Query* queries[2];
-    report::TfrDBDataSet* sets[2];
-
-    db::Query* query(std::string_view name) const override
-    {
-        for (db::Query* q : queries)
-            if (dbase::equalNoCase(q->name(), name))
-                return q;
-        return nullptr;
-    }
-    report::TfrDBDataSet* dataSet(std::string_view name) const override
-    {
-        for (report::TfrDBDataSet* d : sets)
-            if (dbase::equalNoCase(d->name(), name))
-                return d;
-        return nullptr;
-    }
-};
 
 class KeptPages : public report::PreviewShower {
 public:
@@ -87,11 +65,7 @@ QUILLMERE_BENCHMARK(report_listing)
     testsupport::addPurchaseFields(ADOQuery1);
     testsupport::addSalesFields(ADOQuery2);
     report::TfrDBDataSet frDBDataSet1("frDBDataSet1", &ADOQuery1), frDBDataSet2("frDBDataSet2", &ADOQuery2);
-    Components components;
-    components.queries[0] = &ADOQuery1;
-    components.queries[1] = &ADOQuery2;
-    components.sets[0] = &frDBDataSet1;
-    components.sets[1] = &frDBDataSet2;
+    ComponentList components({&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2});
     connection.open();
     ADOQuery1.setSql("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='LD000001'");
     ADOQuery1.open();

@@ -1,9 +1,9 @@
 // The component frReport1 over the program's two queries on real .dbf files, with the layout file
 // read from disk (or from files held in memory where a failure has to be made).
 #include "FakeFileAccess.h"
+#include "ReportTestSupport.h"
 
 #include "report/BuildRunner.h"
-#include "report/ComponentLookup.h"
 #include "report/Layout.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewShower.h"
@@ -18,7 +18,6 @@
 #include "db/FormatSettings.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
-#include "dbase/AsciiCase.h"
 #include "tests/support/ProgramQueries.h"
 #include "tests/support/TempDrives.h"
 
@@ -73,7 +72,7 @@ std::string texts(const report::PreparedReport& pages, int page)
     return out;
 }
 
-class ReportComponent : public testing::Test, public report::ComponentLookup {
+class ReportComponent : public testing::Test {
 protected:
     ReportComponent()
     {
@@ -88,28 +87,13 @@ protected:
         connection.setLoginPrompt(false);
         testsupport::addPurchaseFields(ADOQuery1);
         testsupport::addSalesFields(ADOQuery2);
-        frReport1.setComponents(this);
+        frReport1.setComponents(&components);
         frReport1.setMessages(&messages);
         frReport1.setPreviewShower(&preview);
         frReport1.setTextMeasure(&measure);
         std::filesystem::create_directories(dir);
     }
     ~ReportComponent() override { std::filesystem::remove_all(dir); }
-
-    db::Query* query(std::string_view name) const override
-    {
-        for (db::Query* q : {&ADOQuery1, &ADOQuery2})
-            if (dbase::equalNoCase(q->name(), name))
-                return q;
-        return nullptr;
-    }
-    report::TfrDBDataSet* dataSet(std::string_view name) const override
-    {
-        for (report::TfrDBDataSet* d : {&frDBDataSet1, &frDBDataSet2})
-            if (dbase::equalNoCase(d->name(), name))
-                return d;
-        return nullptr;
-    }
 
     void runSql(db::Query& q, const std::string& text)
     {
@@ -135,10 +119,11 @@ protected:
     testsupport::TempDrives drives;
     std::string dir = drives.root() + "/layouts";
     db::Connection connection{"ADOConnection1"};
-    mutable db::Query ADOQuery1{"ADOQuery1", &connection};
-    mutable db::Query ADOQuery2{"ADOQuery2", &connection};
-    mutable report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1};
-    mutable report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
+    db::Query ADOQuery1{"ADOQuery1", &connection};
+    db::Query ADOQuery2{"ADOQuery2", &connection};
+    report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1};
+    report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
+    ComponentList components{{&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2}};
     RecordedMessages messages;
     KeptPreview preview;
     report::PlainTextMeasure measure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ComponentLookup.h"
 #include "report/Layout.h"
 #include "report/PreparedReport.h"
 
@@ -14,3 +15,18 @@ std::vector<std::string> textsOn(const report::PreparedReport& pages, int page);
 
 // A text command's box on a prepared page, found by its text.
 report::RectMm boxOf(const report::PreparedReport& pages, int page, const std::string& text);
+
+// The window's components as the report looks them up: by name, letter case ignored.
+class ComponentList : public report::ComponentLookup {
+public:
+    ComponentList(std::vector<db::Query*> queries, std::vector<report::TfrDBDataSet*> dataSets)
+        : queries_(std::move(queries)), dataSets_(std::move(dataSets))
+    {
+    }
+    db::Query* query(std::string_view name) const override;
+    report::TfrDBDataSet* dataSet(std::string_view name) const override;
+
+private:
+    std::vector<db::Query*> queries_;
+    std::vector<report::TfrDBDataSet*> dataSets_;
+};

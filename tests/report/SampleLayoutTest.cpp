@@ -1,7 +1,6 @@
 // The sample layout that quillmere-sample writes, read back and run over a sample database.
-#include "FakeFileAccess.h"
+#include "ReportTestSupport.h"
 
-#include "report/ComponentLookup.h"
 #include "report/LayoutReader.h"
 #include "report/LayoutWriter.h"
 #include "report/PreparedReport.h"
@@ -18,7 +17,6 @@
 #include "db/Field.h"
 #include "db/FormatSettings.h"
 #include "db/Query.h"
-#include "dbase/AsciiCase.h"
 #include "tests/support/ProgramQueries.h"
 #include "tests/support/TempDrives.h"
 
@@ -29,27 +27,6 @@
 
 namespace {
 
-class Components : public report::ComponentLookup {
-public:
-    explicit Components(std::vector<db::Query*> q, std::vector<report::TfrDBDataSet*> d) : queries(q), sets(d) {}
-    db::Query* query(std::string_view name) const override
-    {
-        for (db::Query* q : queries)
-            if (dbase::equalNoCase(q->name(), name))
-                return q;
-        return nullptr;
-    }
-    report::TfrDBDataSet* dataSet(std::string_view name) const override
-    {
-        for (report::TfrDBDataSet* d : sets)
-            if (dbase::equalNoCase(d->name(), name))
-                return d;
-        return nullptr;
-    }
-    std::vector<db::Query*> queries;
-    std::vector<report::TfrDBDataSet*> sets;
-};
-
 class Kept : public report::PreviewShower, public report::ReportMessages {
 public:
     void show(report::PreparedReport p, const report::TfrReport&) override { pages = std::move(p); }
@@ -57,15 +34,6 @@ public:
     report::PreparedReport pages;
     std::vector<std::string> errors;
 };
-
-std::vector<std::string> textsOn(const report::PreparedReport& pages, int page)
-{
-    std::vector<std::string> texts;
-    for (const auto& c : pages.page(page).commands)
-        if (c.kind == report::CommandKind::Text)
-            texts.push_back(pages.shownText(c));
-    return texts;
-}
 
 bool has(const std::vector<std::string>& texts, const std::string& text)
 {
@@ -98,7 +66,7 @@ TEST(SampleLayout, ListsTheSalesWithTheTotalTitlesOnEveryPagePageCountAndSummary
     testsupport::addPurchaseFields(ADOQuery1);
     testsupport::addSalesFields(ADOQuery2);
     report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1}, frDBDataSet2{"frDBDataSet2", &ADOQuery2};
-    Components components({&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2});
+    ComponentList components({&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2});
 
     ADOQuery2.setSql("select * from sb_tssb");
     ADOQuery2.open();
