@@ -16,12 +16,13 @@
 #include "dbase/DriveMap.h"
 #include "dbase/Engine.h"
 
-#include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -92,10 +93,13 @@ void startUp(StartUp& s)
     s.walk = bench::now() - t;
 }
 
-std::size_t heapInUse()
+// The process's resident memory: the heap and what is mapped besides it (a large result's slabs).
+std::size_t residentBytes()
 {
-    const struct mallinfo2 mi = ::mallinfo2();
-    return mi.uordblks + mi.hblkhd;
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 } // namespace
@@ -111,10 +115,10 @@ QUILLMERE_BENCHMARK(db_startup)
 
     // The engine's own time for the two whole-table statements and the layer's start-up
     // pattern, taken in turns so that a change of load on the machine hits both alike.
-    double engineBest = 1e300, layerBest = 1e300;
+    double engineBest = 1e300, layerBest = 1e300, engineFirst = 0, layerFirst = 0;
     std::uint64_t engineRows = 0, checksum = 0;
     StartUp phases; // of the best layer run
-    std::size_t heldBytes = 0, heapBytes = 0;
+    std::size_t heldBytes = 0, resident = 0; // of the first run
     std::uint64_t keys = 0;
     int purchaseRows = 0, salesRows = 0;
     for (int i = 0; i < 5; ++i) {
@@ -124,21 +128,29 @@ QUILLMERE_BENCHMARK(db_startup)
             const double start = bench::now();
             checksum += engineWholeTable(engine, "select * from sb_tsjh", rows);
             checksum += engineWholeTable(engine, "select * from sb_tssb", rows);
-            engineBest = std::min(engineBest, bench::now() - start);
+            const double took = bench::now() - start;
+            engineBest = std::min(engineBest, took);
+            if (i == 0)
+                engineFirst = took;
             engineRows = rows;
         }
-        const std::size_t before = heapInUse();
+        const std::size_t before = residentBytes();
         StartUp s;
         const double start = bench::now();
         startUp(s);
         const double took = bench::now() - start;
+        if (i == 0) {
+            // The first run meets memory the process has never touched, as the program does;
+            // later runs may be handed back what the run before them let go.
+            layerFirst = took;
+            resident = residentBytes() - before;
+        }
         if (took < layerBest) {
             layerBest = took;
             phases.openPurchase = s.openPurchase;
             phases.openSales = s.openSales;
             phases.walk = s.walk;
         }
-        heapBytes = heapInUse() - before;
         heldBytes = s.purchase->memoryHeld() + s.sales->memoryHeld();
         purchaseRows = s.purchase->recordCount();
         salesRows = s.sales->recordCount();
@@ -156,11 +168,12 @@ QUILLMERE_BENCHMARK(db_startup)
     bench::report("db_open_purchase_time", phases.openPurchase, "s");
     bench::report("db_open_sales_time", phases.openSales, "s");
     bench::report("db_walk_time", phases.walk, "s");
-    bench::report("db_startup_vs_engine", layerBest / engineBest, "x (bar 1.5)");
+    bench::report("db_startup_vs_engine", layerBest / engineBest, "x (bar 1.2)");
+    bench::report("db_first_startup_vs_engine", layerFirst / engineFirst, "x");
     bench::report("db_held_bytes_per_row", heldBytes / rows, "bytes");
-    bench::report("db_heap_bytes_per_row", heapBytes / rows, "bytes");
+    bench::report("db_resident_bytes_per_row", resident / rows, "bytes");
     bench::report("db_record_bytes_per_row", recordBytes / rows, "bytes");
-    bench::report("db_held_vs_record", heapBytes / recordBytes, "x (bar 2)");
+    bench::report("db_held_vs_record", resident / recordBytes, "x (bar 2)");
     std::fprintf(stderr, "(%d purchase and %d sales rows, %llu engine rows, %llu batch keys, checksum %llu)\n",
                  purchaseRows, salesRows, static_cast<unsigned long long>(engineRows),
                  static_cast<unsigned long long>(keys), static_cast<unsigned long long>(checksum));

@@ -2,6 +2,7 @@
 
 #include "dbase/AsciiCase.h"
 #include "dbase/DbaseError.h"
+#include "dbase/DbfTable.h"
 #include "dbase/Engine.h"
 
 #include <sqlite3.h>
@@ -42,6 +43,51 @@ bool isoDate(std::string_view s, Date& d)
     d.month = static_cast<int>(m0 * 10 + m1);
     d.day = static_cast<int>(d0 * 10 + d1);
     return true;
+}
+
+// The rows of the engine's own whole-table read, each cell decoded straight from the record into
+// what the sink takes: the same values SQLite would give, without making them first.
+void fromRecords(dbase::Engine::Statement& stmt, bool updatable, std::vector<Cell>& cells, ResultSink& sink)
+{
+    const dbase::DbfTable& table = *stmt.recordTable();
+    const std::vector<int>& fieldOf = stmt.recordFields();
+    const std::size_t n = cells.size();
+    std::vector<char> types(n);
+    for (std::size_t c = 0; c < n; ++c)
+        types[c] = table.fields()[static_cast<std::size_t>(fieldOf[c])].type;
+    std::vector<std::string> scratch(n);
+    do {
+        const std::uint8_t* record = stmt.record();
+        for (std::size_t c = 0; c < n; ++c) {
+            const auto field = static_cast<std::size_t>(fieldOf[c]);
+            Cell& cell = cells[c];
+            switch (types[c]) {
+            case 'C':
+                cell.type = Cell::Text;
+                cell.text = table.textView(field, record, scratch[c]);
+                break;
+            case 'N':
+            case 'F':
+                cell.type = table.decodeNumber(field, record, cell.number) ? Cell::Number : Cell::Null;
+                break;
+            case 'D': {
+                dbase::DbfDate d;
+                cell.type = table.decodeDate(field, record, d) ? Cell::Date : Cell::Null;
+                cell.date = Date{d.year, d.month, d.day};
+                break;
+            }
+            case 'L': {
+                bool b = false;
+                cell.type = table.decodeLogical(field, record, b) ? Cell::Number : Cell::Null;
+                cell.number = b ? 1 : 0;
+                break;
+            }
+            default:
+                cell.type = Cell::Null;
+            }
+        }
+        sink.row(updatable ? stmt.recno() : 0, cells.data());
+    } while (stmt.step());
 }
 
 dbase::DbfValue toDbf(const Value& v)
@@ -108,9 +154,15 @@ void DbaseProvider::execute(const std::string& text, ResultSink& sink)
     const std::string& table = stmt->updatableTable();
     sink.beginResult(columns, table);
     const bool updatable = !table.empty();
-    const int n = static_cast<int>(columns.size());
     std::vector<Cell> cells(columns.size());
-    while (stmt->step()) {
+    if (!stmt->step())
+        return;
+    if (stmt->record()) {
+        fromRecords(*stmt, updatable, cells, sink);
+        return;
+    }
+    const int n = static_cast<int>(columns.size());
+    do {
         for (int c = 0; c < n; ++c) {
             Cell& cell = cells[c];
             switch (stmt->type(c)) {
@@ -134,7 +186,7 @@ void DbaseProvider::execute(const std::string& text, ResultSink& sink)
             }
         }
         sink.row(updatable ? stmt->recno() : 0, cells.data());
-    }
+    } while (stmt->step());
 }
 
 // A text field of a .dbf file has no NULL: blanks read as empty text. A row the layer wrote

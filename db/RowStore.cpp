@@ -113,7 +113,7 @@ void RowStore::appendRow(std::uint32_t recno, const Cell* cells, const std::vect
         switch (c.kind) {
         case Kind::Text:
             if (cell.type == Cell::Text) {
-                c.text.push_back(store(cell.text));
+                c.text.push_back(storeShared(c, cell.text));
                 continue;
             }
             break;

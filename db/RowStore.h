@@ -4,6 +4,7 @@
 #include "Provider.h"
 #include "Value.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,15 +82,20 @@ public:
     std::size_t bytes() const; // memory held
 
 private:
+    static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+    static constexpr std::size_t kRecentTexts = 64;
+
     struct Column {
-        Column(SlabPool& pool, Kind k) : kind(k), text(pool), number(pool), date(pool) {}
+        Column(SlabPool& pool, Kind k) : kind(k), text(pool), number(pool), date(pool) { recent.fill(kNoText); }
         Kind kind;
         bool sawText = false;
         ChunkedArray<std::uint32_t> text; // arena offset; kNoText for NULL
         ChunkedArray<double> number;      // Float and Any
         ChunkedArray<std::int32_t> date;  // yyyymmdd; 0 for NULL
+        // Texts of this column already in the arena, by a hash of their bytes: a column's values
+        // repeat (units, goods, a batch's key on each of its rows) and are then held once.
+        std::array<std::uint32_t, kRecentTexts> recent;
     };
-    static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
     static constexpr std::size_t kArenaBlock = SlabPool::kMaxBlock;
 
     // Every text: its length, then its bytes, never across two arena blocks. A length below
@@ -116,6 +122,45 @@ private:
         arenaNext_ += static_cast<std::uint32_t>(head + n);
         return at;
     }
+    // A text as it is filled in: the arena's copy when the column held the same bytes lately.
+    std::uint32_t storeShared(Column& c, std::string_view utf8)
+    {
+        std::uint32_t& slot = c.recent[recentIndex(utf8)];
+        if (slot != kNoText) {
+            const std::string_view held = stored(slot);
+            if (held.size() == utf8.size() && std::memcmp(held.data(), utf8.data(), utf8.size()) == 0)
+                return slot;
+        }
+        if (utf8.size() >= 0xFFFF)
+            return store(utf8); // cut to its stored length; not worth sharing
+        slot = store(utf8);
+        return slot;
+    }
+    // A cheap hash of a short text: its length, and its first and last bytes read a word at a time.
+    static std::size_t recentIndex(std::string_view s)
+    {
+        const char* p = s.data();
+        const std::size_t n = s.size();
+        std::uint64_t a = n, b = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            b += n;
+        } else if (n >= 4) {
+            std::uint32_t x, y;
+            std::memcpy(&x, p, 4);
+            std::memcpy(&y, p + n - 4, 4);
+            a = x;
+            b = (std::uint64_t(y) << 8) + n;
+        } else if (n > 0) {
+            a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                static_cast<unsigned char>(p[n - 1]) << 16;
+            b = n;
+        }
+        const std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+        return static_cast<std::size_t>((h ^ (h >> 29)) * 0x165667B19E3779F9ull >> 58); // 6 bits: kRecentTexts
+    }
+
     std::string_view stored(std::uint32_t offset) const
     {
         const char* p = at(offset);

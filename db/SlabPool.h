@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace db {
 
-// Memory for a result's blocks, handed out from a few large slabs. A large result otherwise
-// takes one page fault per 4 KiB as it fills; in a large slab the pages are put in place a
-// stretch at a time just ahead of use. The slabs come from the heap like any other memory and
-// are only given back all at once.
+// Memory for a result's blocks, handed out from a few large slabs and given back all at once.
+// A small result's first slab comes from the heap and is touched page by page. The larger slabs
+// of a large result are mapped on huge-page boundaries and offered as huge pages: filling a
+// million rows then takes a fault per 2 MiB instead of one per 4 KiB page, which on a virtual
+// machine (where each first touch of a page may cost the host a fault too) is most of the cost
+// of holding the result.
 class SlabPool {
 public:
+    SlabPool() = default;
+    SlabPool(const SlabPool&) = delete;
+    SlabPool& operator=(const SlabPool&) = delete;
+    ~SlabPool() { clear(); }
+
     // `bytes` at most kMaxBlock; the block starts on a cache line and lives until clear().
     void* take(std::size_t bytes)
     {
@@ -21,8 +27,6 @@ public:
         void* p = next_;
         next_ += bytes;
         left_ -= bytes;
-        if (next_ > ready_) [[unlikely]]
-            prepare();
         return p;
     }
     void clear();
@@ -32,18 +36,18 @@ public:
     static constexpr std::size_t kAlign = 64;
 
 private:
-    void addSlab(std::size_t bytes);
-    void prepare(); // puts the pages up to next_ and a stretch beyond in place
-
-    struct Free {
-        void operator()(char* p) const;
+    struct Slab {
+        char* base;
+        std::size_t size;
+        bool mapped; // from mmap, else from the heap
     };
-    std::vector<std::unique_ptr<char, Free>> slabs_;
+    void addSlab(std::size_t bytes);
+    static void release(const Slab& slab);
+
+    std::vector<Slab> slabs_;
     std::size_t held_ = 0; // bytes of every slab
     char* next_ = nullptr;
     std::size_t left_ = 0; // in the last slab
-    char* ready_ = nullptr; // the last slab's pages are in place up to here
-    char* end_ = nullptr;   // of the last slab
 };
 
 } // namespace db

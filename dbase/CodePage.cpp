@@ -167,10 +167,22 @@ std::string CodePage::toUtf8(std::string_view bytes) const
 
 void CodePage::toUtf8(std::string_view bytes, std::string& out) const
 {
-    if (d->utf8 || allAscii(bytes)) {
+    if (d->utf8 || allAscii(bytes))
         out.assign(bytes.data(), bytes.size());
-        return;
-    }
+    else
+        convert(bytes, out);
+}
+
+std::string_view CodePage::toUtf8View(std::string_view bytes, std::string& scratch) const
+{
+    if (d->utf8 || allAscii(bytes))
+        return bytes;
+    convert(bytes, scratch);
+    return scratch;
+}
+
+void CodePage::convert(std::string_view bytes, std::string& out) const
+{
     // Every byte becomes at most four bytes of UTF-8 (and each glyph is copied four bytes wide):
     // write in place, then cut to size.
     const Impl& m = *d;

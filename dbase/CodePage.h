@@ -23,6 +23,9 @@ public:
     // U+FFFD. The second form reuses out's storage.
     std::string toUtf8(std::string_view bytes) const;
     void toUtf8(std::string_view bytes, std::string& out) const;
+    // The bytes themselves when they read the same in UTF-8 (ASCII, or a UTF-8 code page), else
+    // their conversion, held in scratch.
+    std::string_view toUtf8View(std::string_view bytes, std::string& scratch) const;
 
     // UTF-8 to bytes of this code page. Returns false when a character cannot be held;
     // *bad then receives that character (UTF-8).
@@ -39,6 +42,8 @@ public:
     static std::uint8_t languageDriverFor(int codePage);
 
 private:
+    void convert(std::string_view bytes, std::string& out) const; // bytes beyond ASCII
+
     struct Impl;
     std::shared_ptr<Impl> d;
 };

@@ -82,6 +82,16 @@ std::string_view trimmed(const std::uint8_t* p, std::size_t n)
     return {reinterpret_cast<const char*>(p + b), e - b};
 }
 
+// A text field's bytes up to a NUL, without the pad blanks after them.
+std::string_view storedText(const std::uint8_t* p, std::size_t n)
+{
+    if (const void* nul = std::memchr(p, 0, n))
+        n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p);
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return {reinterpret_cast<const char*>(p), n};
+}
+
 // Plain decimals of up to 15 digits, the usual content of N fields: digits / 10^k is exact in
 // both operands, so one division gives the correctly rounded double, as from_chars would.
 bool fastDecimal(std::string_view t, double& out)
@@ -360,20 +370,20 @@ std::unique_ptr<DbfTable::Snapshot> DbfTable::snapshot() const
 
 // ---- decoding ----
 
+std::string_view DbfTable::textView(std::size_t field, const std::uint8_t* record, std::string& scratch) const
+{
+    const DbfField& f = d->fields[field];
+    return d->codePage.toUtf8View(storedText(record + f.offset, f.length), scratch);
+}
+
 bool DbfTable::decodeText(std::size_t field, const std::uint8_t* record, std::string& out) const
 {
     const DbfField& f = d->fields[field];
     const std::uint8_t* p = record + f.offset;
     switch (f.type) {
-    case 'C': {
-        std::size_t n = f.length;
-        if (const void* nul = std::memchr(p, 0, n))
-            n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p);
-        while (n > 0 && p[n - 1] == ' ')
-            --n;
-        d->codePage.toUtf8(std::string_view(reinterpret_cast<const char*>(p), n), out);
+    case 'C':
+        d->codePage.toUtf8(storedText(p, f.length), out);
         return true;
-    }
     case 'N':
     case 'F': {
         double v;

@@ -58,6 +58,9 @@ public:
     // decodeText gives a C field's text (never NULL: blanks read as empty text); for the other
     // kinds it gives a plain form: N/F the digits as stored, D YYYY-MM-DD, L T or F.
     DbfValue decode(std::size_t field, const std::uint8_t* record) const;
+    // A C field's text as decodeText() gives it, without a copy where none is needed: a view of
+    // the record's own bytes when they read the same in UTF-8, else of scratch.
+    std::string_view textView(std::size_t field, const std::uint8_t* record, std::string& scratch) const;
     bool decodeText(std::size_t field, const std::uint8_t* record, std::string& out) const;
     bool decodeNumber(std::size_t field, const std::uint8_t* record, double& out) const;
     bool decodeDate(std::size_t field, const std::uint8_t* record, DbfDate& out) const;

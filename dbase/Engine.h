@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace dbase {
 
+class DbfTable;
+
 // The data source "dBASE Files": an embedded SQLite connection on which every .dbf file of the
 // database folder is a virtual table named after the file's base name.
 class Engine {
@@ -59,6 +61,14 @@ public:
         virtual std::string_view text(int column) const = 0;
         virtual double real(int column) const = 0;
         virtual std::int64_t integer(int column) const = 0;
+
+        // The rows of a whole-table read that the engine runs itself can be decoded by the caller
+        // straight from their records. After a step that gave a row: that row's record (valid
+        // until the next step), or null when SQLite steps the statement.
+        virtual const std::uint8_t* record() const = 0;
+        // With a record: the table that decodes it, and the field each column reads.
+        virtual const DbfTable* recordTable() const = 0;
+        virtual const std::vector<int>& recordFields() const = 0;
     };
     std::unique_ptr<Statement> prepare(const std::string& sql);
 

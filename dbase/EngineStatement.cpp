@@ -152,6 +152,16 @@ std::uint32_t EngineStatement::recno() const
     return cursors_.front()->recno();
 }
 
+const std::uint8_t* EngineStatement::record() const { return scan_ ? scan_->record() : nullptr; }
+
+const DbfTable* EngineStatement::recordTable() const { return scan_ ? scan_->table() : nullptr; }
+
+const std::vector<int>& EngineStatement::recordFields() const
+{
+    static const std::vector<int> none;
+    return scan_ ? scan_->columns() : none;
+}
+
 void EngineStatement::attach(DbfCursor* cursor) { cursors_.push_back(cursor); }
 
 void EngineStatement::detach(DbfCursor* cursor) { std::erase(cursors_, cursor); }

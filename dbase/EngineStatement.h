@@ -33,6 +33,9 @@ public:
     std::string_view text(int column) const override;
     double real(int column) const override;
     std::int64_t integer(int column) const override;
+    const std::uint8_t* record() const override;
+    const DbfTable* recordTable() const override;
+    const std::vector<int>& recordFields() const override;
 
     // Whether the statement only reads (its scans then never meet an UPDATE's unchanged columns).
     bool readOnly() const { return readOnly_; }

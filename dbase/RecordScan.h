@@ -23,6 +23,9 @@ public:
 
     bool next(); // the first call opens the file; false after the last record
     std::uint32_t recno() const { return recno_; }
+    const std::uint8_t* record() const { return record_; } // the current record's bytes
+    const DbfTable* table() const { return dbf_.get(); }    // once open
+    const std::vector<int>& columns() const { return columns_; }
     const FieldValue& value(int column); // decoded when first asked for
 
 private:

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/DateField.h"
+#include "db/DbaseProvider.h"
 #include "db/DbError.h"
 #include "db/FloatField.h"
 #include "db/FormatSettings.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -368,6 +372,77 @@ TEST_F(DbaseQuery, ClosingDropsAPendingChangeAndKeepsTheConnection)
     purchase.close();
     EXPECT_EQ(fileText(purchaseFile, 1, "CMUNIT"), "吨");
     EXPECT_TRUE(connection.connected());
+}
+
+// Every cell of a result as the provider hands it over, in one line per row.
+struct RecordingSink : db::ResultSink {
+    std::string updatable;
+    std::vector<std::string> rows;
+    void beginResult(const std::vector<db::ProviderColumn>&, const std::string& table) override { updatable = table; }
+    void row(std::uint32_t recno, const db::Cell* cells) override
+    {
+        std::string line = std::to_string(recno);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const db::Cell& cell = cells[c];
+            char buf[64];
+            switch (cell.type) {
+            case db::Cell::Null: line += "|NULL"; break;
+            case db::Cell::Text: line += "|T:" + std::string(cell.text); break;
+            case db::Cell::Number:
+                std::snprintf(buf, sizeof buf, "|N:%.17g", cell.number);
+                line += buf;
+                break;
+            case db::Cell::Date:
+                std::snprintf(buf, sizeof buf, "|D:%d-%d-%d", cell.date.year, cell.date.month, cell.date.day);
+                line += buf;
+                break;
+            }
+        }
+        rows.push_back(line);
+    }
+    std::size_t columns = 0;
+};
+
+// A whole table is decoded by the provider straight from its records; every cell must be the
+// one SQLite's own stepping gives (LIMIT -1 keeps SQLite stepping), odd bytes included.
+TEST_F(DbaseQuery, AWholeTableReadGivesWhatSqliteGives)
+{
+    using testsupport::field;
+    const std::string path = drives.writeTable(
+        "odd", {field("NAME", 'C', 8), field("DAY", 'D', 8), field("N", 'N', 8, 2), field("F", 'F', 10, 3), field("OK", 'L', 1)},
+        {{"中文", DbfDate{2020, 2, 29}, 1.25, -0.5, true},
+         {"", dbase::DbfValue{}, dbase::DbfValue{}, dbase::DbfValue{}, dbase::DbfValue{}},
+         {" x ", DbfDate{1999, 12, 31}, 0.0, 12345.5, false},
+         {"gone", DbfDate{2001, 1, 1}, 2.0, 2.0, true},
+         {"ascii", DbfDate{2001, 1, 2}, 3.0, 3.0, false}});
+    // Bytes no writer would make: a NUL inside a text, an impossible date, a '*'-filled number,
+    // '?' for a logical, a byte GBK does not define; and a deleted record.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto table = dbase::DbfTable::open(path);
+    const std::size_t length = table->recordLength();
+    const std::size_t third = bytes.size() - 1 - 3 * length;
+    bytes.replace(third + table->fields()[0].offset, 8, std::string("a\0b\xFF    ", 8));
+    bytes.replace(third + table->fields()[1].offset, 8, "20011340");
+    bytes.replace(third + table->fields()[2].offset, 8, "********");
+    bytes[third + table->fields()[4].offset] = '?';
+    bytes[third + length] = '*';
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+
+    db::DbaseProvider provider(testsupport::kConnectionString);
+    for (const char* columns : {"*", "ok, name, n", "day, day, f, name"}) {
+        RecordingSink plain, stepped;
+        plain.columns = stepped.columns = std::string(columns) == "*" ? 5 : std::string(columns).size() > 12 ? 4 : 3;
+        provider.execute(std::string("select ") + columns + " from odd", plain);
+        provider.execute(std::string("select ") + columns + " from odd limit -1", stepped);
+        EXPECT_EQ(plain.updatable, "odd");
+        EXPECT_EQ(stepped.updatable, "odd");
+        EXPECT_EQ(plain.rows.size(), 4u) << columns;
+        EXPECT_EQ(plain.rows, stepped.rows) << columns;
+    }
 }
 
 } // namespace

@@ -553,4 +553,35 @@ TEST_F(LargeResult, EveryRowReadsBackAcrossStorageBlocks)
     EXPECT_EQ(query.textAt(n - 2, key), "K" + std::to_string(n - 2));
 }
 
+// A column's repeated texts are held once; many values of one length (more than are remembered,
+// so that they evict each other) must each read back as itself, and changing one row's text
+// must leave the rows that shared it alone.
+TEST_F(LargeResult, RepeatedTextsReadBackAndChangeOneRowAtATime)
+{
+    const int n = 5000;
+    auto unit = [](int i) { return "U" + std::to_string(100 + i % 300); }; // 300 texts of 4 bytes
+    auto name = [](int i) { return i % 2 ? std::string("钢管") : std::string(i % 7, 'x'); };
+    std::vector<std::vector<db::Value>> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({"K" + std::to_string(i / 20), db::Date{2003, 5, 7}, name(i), unit(i), 1.0, 2.0});
+    purchaseRows(std::move(rows));
+    openOn("select * from sb_tsjh");
+    ASSERT_EQ(query.recordCount(), n);
+    db::Field& key = query.fieldByName("LDLP_NO");
+    db::Field& cmname = query.fieldByName("CMNAME");
+    db::Field& cmunit = query.fieldByName("CMUNIT");
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(query.textAt(i, key), "K" + std::to_string(i / 20)) << i;
+        ASSERT_EQ(query.textAt(i, cmname), name(i)) << i;
+        ASSERT_EQ(query.textAt(i, cmunit), unit(i)) << i;
+    }
+    query.moveTo(300);
+    query.edit();
+    cmunit.setAsText("件");
+    query.post();
+    EXPECT_EQ(query.textAt(300, cmunit), "件");
+    for (int i : {0, 600, 900, n - 200})
+        EXPECT_EQ(query.textAt(i, cmunit), unit(i)) << i;
+}
+
 } // namespace
