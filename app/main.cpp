@@ -21,9 +21,9 @@ int main(int argc, char** argv)
     // the skin, which takes over the forms that exist when the main window has loaded, reaches it.
     report::ProgressWindow progress;
 
-    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<window::TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>();
+        Form1 = std::make_unique<window::TForm1>();
     } catch (const std::exception& error) {
         return app::Application::startFailed(error);
     }

@@ -46,7 +46,7 @@ QUILLMERE_BENCHMARK(window_startup)
 
     const double before = peakMegabytes();
     const double start = bench::now();
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<window::TForm1>();
     const double built = bench::now();
     form->show();
     while (!form->windowHandle() || !form->windowHandle()->isExposed())

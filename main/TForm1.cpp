@@ -2,37 +2,35 @@
 
 #include "FontMapping.h"
 
-#include "db/Connection.h"
-#include "db/DataSource.h"
 #include "db/DateField.h"
 #include "db/FloatField.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "db/StringField.h"
-#include "grid/DbGrid.h"
 #include "grid/ErrorDisplay.h"
 #include "report/PreviewWindowShower.h"
 #include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
-#include "skin/TFlatSkin.h"
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWindow>
 
 #include <memory>
-#include <stdexcept>
+
+namespace window {
 
 namespace {
 
 const char* const descriptionPath = ":/main/components.json";
+const char* const purchaseStem = "select * from sb_tsjh where ldlp_no=";
+const char* const salesStem = "select * from sb_tssb where ldlp_no=";
+const char* const totalStem = "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=";
+const char* const totalSuffix = " 元";
+const char* const layoutFile = "look.frf";
 
 // The component members, by the names the description gives them.
 template <class T>
@@ -61,269 +59,56 @@ const Member<db::FloatField> floatFieldMembers[] = {
     {"ADOQuery2USD_AMT", &TForm1::ADOQuery2USD_AMT}, {"ADOQuery2QNT", &TForm1::ADOQuery2QNT}};
 
 template <class T, std::size_t N>
-void bind(TForm1& form, const Member<T> (&members)[N], const std::string& name, T* component)
+void bind(TForm1& form, const FormLoader& loader, const Member<T> (&members)[N])
 {
     for (const Member<T>& member : members)
-        if (name == member.name)
-            form.*member.field = component;
+        form.*member.field = loader.find<T>(member.name);
 }
-
-std::runtime_error descriptionError(const QString& what)
-{
-    return std::runtime_error(QStringLiteral("Error reading %1: %2").arg(QLatin1String(descriptionPath), what).toStdString());
-}
-
-std::string text(const QJsonObject& object, const char* key)
-{
-    return object.value(QLatin1String(key)).toString().toStdString();
-}
-
-const char* const purchaseStem = "select * from sb_tsjh where ldlp_no=";
-const char* const salesStem = "select * from sb_tssb where ldlp_no=";
-const char* const totalStem = "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=";
-const char* const totalSuffix = " 元";
-const char* const layoutFile = "look.frf";
-
-// A stored setting that names one of a few values.
-template <class T, std::size_t N>
-T choice(const QJsonObject& object, const char* key, const std::pair<const char*, T> (&values)[N])
-{
-    const QString stored = object.value(QLatin1String(key)).toString();
-    for (const auto& [name, value] : values)
-        if (stored == QLatin1String(name))
-            return value;
-    throw descriptionError(QStringLiteral("%1 cannot be %2").arg(QLatin1String(key), stored));
-}
-
-const std::pair<const char*, report::RangeBegin> rangeBegins[] = {
-    {"rbFirst", report::RangeBegin::rbFirst}, {"rbCurrent", report::RangeBegin::rbCurrent}};
-const std::pair<const char*, report::RangeEnd> rangeEnds[] = {
-    {"reLast", report::RangeEnd::reLast}, {"reCurrent", report::RangeEnd::reCurrent}, {"reCount", report::RangeEnd::reCount}};
-const std::pair<const char*, report::InitialZoom> zooms[] = {
-    {"pzDefault", report::InitialZoom::pzDefault}, {"pzPageWidth", report::InitialZoom::pzPageWidth},
-    {"pzOnePage", report::InitialZoom::pzOnePage}, {"pzTwoPages", report::InitialZoom::pzTwoPages}};
-const std::pair<const char*, report::PreviewButton> previewButtons[] = {
-    {"pbZoom", report::pbZoom}, {"pbLoad", report::pbLoad}, {"pbSave", report::pbSave}, {"pbPrint", report::pbPrint},
-    {"pbFind", report::pbFind}, {"pbHelp", report::pbHelp}, {"pbExit", report::pbExit}, {"pbPageSetup", report::pbPageSetup}};
 
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
     , previewShower_(std::make_unique<report::PreviewWindowShower>())
+    , loader_(*this, previewShower_.get())
 {
-    window::FontMapping::install();
+    FontMapping::install();
     // The controls, then the components, in the order the descriptions hold them.
     setupUi(this);
-    try {
-        readComponents();
-        resolveReferences();
-        bindEvents();
-    } catch (...) {
-        // The window cannot be built: what was created goes again before the error leaves.
-        freeComponents();
-        throw;
-    }
+    const FormLoader::Handlers handlers{
+        {QStringLiteral("Button1Click"), [this](QObject* sender) { runHandler(&TForm1::Button1Click, sender); }},
+        {QStringLiteral("BitBtn21Click"), [this](QObject* sender) { runHandler(&TForm1::BitBtn21Click, sender); }},
+        {QStringLiteral("FormCreate"), [this](QObject* sender) { runHandler(&TForm1::FormCreate, sender); }},
+    };
+    loader_.load(QString::fromLatin1(descriptionPath), *Client, handlers);
+    bindMembers();
+    for (QAbstractButton* button : Client->findChildren<QAbstractButton*>())
+        if (!button->property("onClick").toString().isEmpty())
+            button->installEventFilter(this); // Enter clicks it too
     endLoading();
-    if (onCreate_)
-        runHandler(onCreate_, this);
+    if (loader_.onCreate())
+        loader_.onCreate()(this);
 }
 
 TForm1::~TForm1()
 {
-    freeComponents();
+    loader_.free();
     const QObjectList controls = Client->children();
     for (auto control = controls.rbegin(); control != controls.rend(); ++control)
         delete *control;
 }
 
-void TForm1::freeComponents()
+void TForm1::bindMembers()
 {
-    while (!frees_.empty()) {
-        const std::function<void()> free = std::move(frees_.back());
-        frees_.pop_back();
-        free();
-    }
-}
-
-void TForm1::readComponents()
-{
-    QFile file(QString::fromLatin1(descriptionPath));
-    if (!file.open(QIODevice::ReadOnly))
-        throw descriptionError(file.errorString());
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (document.isNull())
-        throw descriptionError(parseError.errorString());
-
-    for (const QJsonValue& value : document.object().value(QLatin1String("components")).toArray()) {
-        const QJsonObject object = value.toObject();
-        const std::string name = text(object, "name");
-        const QString kind = object.value(QLatin1String("kind")).toString();
-
-        if (kind == QLatin1String("Connection")) {
-            auto* connection = new db::Connection(name);
-            frees_.push_back([this, connection] {
-                for (auto& [queryName, query] : queries_)
-                    if (query->connection() == connection)
-                        query->setConnection(nullptr);
-                connections_.erase(connection->name());
-                delete connection;
-            });
-            connections_[name] = connection;
-            bind(*this, connectionMembers, name, connection);
-            connection->beginLoading();
-            connection->setConnectionString(text(object, "ConnectionString"));
-            connection->setLoginPrompt(object.value(QLatin1String("LoginPrompt")).toBool());
-            connection->setStoredConnected(object.value(QLatin1String("Connected")).toBool());
-            loadSteps_.push_back([connection] { connection->endLoading(); });
-        } else if (kind == QLatin1String("DataSource")) {
-            auto* source = new db::DataSource(name);
-            frees_.push_back([this, source] {
-                for (grid::DbGrid* grid : Client->findChildren<grid::DbGrid*>())
-                    if (grid->dataSource() == source)
-                        grid->setDataSource(nullptr);
-                dataSources_.erase(source->name());
-                delete source;
-            });
-            dataSources_[name] = source;
-            bind(*this, dataSourceMembers, name, source);
-            dataSets_.emplace_back(source, text(object, "DataSet"));
-        } else if (kind == QLatin1String("Query")) {
-            auto* query = new db::Query(name);
-            frees_.push_back([this, query] {
-                for (auto& [sourceName, source] : dataSources_)
-                    if (source->dataSet() == query)
-                        source->setDataSet(nullptr);
-                queries_.erase(query->name());
-                delete query; // closes: a pending change is dropped
-            });
-            queries_[name] = query;
-            bind(*this, queryMembers, name, query);
-            query->beginLoading();
-            for (const QJsonValue& fieldValue : object.value(QLatin1String("Fields")).toArray()) {
-                const QJsonObject field = fieldValue.toObject();
-                const std::string fieldName = text(field, "name");
-                const QString fieldKind = field.value(QLatin1String("kind")).toString();
-                if (fieldKind == QLatin1String("String"))
-                    bind(*this, stringFieldMembers, fieldName,
-                         &query->addStringField(fieldName, text(field, "FieldName"), field.value(QLatin1String("Size")).toInt(20)));
-                else if (fieldKind == QLatin1String("Date"))
-                    bind(*this, dateFieldMembers, fieldName, &query->addDateField(fieldName, text(field, "FieldName")));
-                else if (fieldKind == QLatin1String("Float"))
-                    bind(*this, floatFieldMembers, fieldName, &query->addFloatField(fieldName, text(field, "FieldName")));
-                else
-                    throw descriptionError(QStringLiteral("unknown field kind %1").arg(fieldKind));
-            }
-            query->setSql(text(object, "SQL"));
-            query->setStoredActive(object.value(QLatin1String("Active")).toBool());
-            queryConnections_.emplace_back(query, text(object, "Connection"));
-            loadSteps_.push_back([query] { query->endLoading(); });
-        } else if (kind == QLatin1String("ReportDataSet")) {
-            auto* adaptor = new report::TfrDBDataSet(name);
-            frees_.push_back([this, adaptor] {
-                reportDataSets_.erase(adaptor->name());
-                delete adaptor;
-            });
-            reportDataSets_[name] = adaptor;
-            bind(*this, reportDataSetMembers, name, adaptor);
-            adaptor->OpenDataSource = object.value(QLatin1String("OpenDataSource")).toBool(true);
-            adaptor->CloseDataSource = object.value(QLatin1String("CloseDataSource")).toBool(false);
-            adaptor->rangeBegin = choice(object, "RangeBegin", rangeBegins);
-            adaptor->rangeEnd = choice(object, "RangeEnd", rangeEnds);
-            reportQueries_.emplace_back(adaptor, text(object, "DataSet"));
-        } else if (kind == QLatin1String("Report")) {
-            auto* report = new report::TfrReport(this);
-            frees_.push_back([this, report] {
-                if (frReport1 == report)
-                    frReport1 = nullptr;
-                delete report;
-            });
-            bind(*this, reportMembers, name, report);
-            report->setObjectName(QString::fromStdString(name));
-            report->initialZoom = choice(object, "InitialZoom", zooms);
-            report->previewButtons = 0;
-            for (const QJsonValue& button : object.value(QLatin1String("PreviewButtons")).toArray()) {
-                const QJsonObject one{{QStringLiteral("button"), button}};
-                report->previewButtons |= choice(one, "button", previewButtons);
-            }
-            report->rebuildPrinter = object.value(QLatin1String("RebuildPrinter")).toBool();
-            report->reportForm = static_cast<std::uint32_t>(object.value(QLatin1String("ReportForm")).toInteger(25));
-            report->setComponents(&components_);
-            report->setPreviewShower(previewShower_.get());
-        } else if (kind == QLatin1String("FlatSkin")) {
-            auto* skin = new skin::TFlatSkin(this);
-            frees_.push_back([this, skin] {
-                if (xmPer == skin)
-                    xmPer = nullptr;
-                delete skin; // the controls get their own look back
-            });
-            bind(*this, skinMembers, name, skin);
-            skin->setUseSystemColors(object.value(QLatin1String("UseSystemColors")).toBool(true));
-            skin->setDimLevel(object.value(QLatin1String("DimLevel")).toInt());
-            skin->setGrayLevel(object.value(QLatin1String("GrayLevel")).toInt());
-            for (const QString& setting : skin::TFlatSkin::menuSettingNames())
-                if (object.contains(setting))
-                    skin->setMenuSetting(setting, object.value(setting).toVariant());
-            // Not held back to the end of loading: the skin takes over the controls read so far.
-            skin->setActive(object.value(QLatin1String("Active")).toBool());
-            loadSteps_.push_back([skin] { skin->loaded(); });
-        } else {
-            throw descriptionError(QStringLiteral("unknown component kind %1").arg(kind));
-        }
-    }
-}
-
-void TForm1::resolveReferences()
-{
-    auto find = [](const auto& components, const std::string& name) {
-        const auto found = components.find(name);
-        if (found == components.end())
-            throw descriptionError(QStringLiteral("no component named %1").arg(QString::fromStdString(name)));
-        return found->second;
-    };
-    for (auto& [query, name] : queryConnections_)
-        if (!name.empty())
-            query->setConnection(find(connections_, name));
-    for (auto& [source, name] : dataSets_)
-        if (!name.empty())
-            source->setDataSet(find(queries_, name));
-    for (auto& [adaptor, name] : reportQueries_)
-        if (!name.empty())
-            adaptor->DataSet = find(queries_, name);
-    for (grid::DbGrid* grid : Client->findChildren<grid::DbGrid*>()) {
-        const std::string name = grid->property("dataSourceName").toString().toStdString();
-        if (!name.empty())
-            grid->setDataSource(find(dataSources_, name));
-    }
-}
-
-void TForm1::bindEvents()
-{
-    const QString create = property("onCreate").toString();
-    if (!create.isEmpty() && !(onCreate_ = handlerNamed(create)))
-        throw descriptionError(QStringLiteral("no handler named %1").arg(create));
-    for (QAbstractButton* button : Client->findChildren<QAbstractButton*>()) {
-        const QString name = button->property("onClick").toString();
-        if (name.isEmpty())
-            continue;
-        const Handler handler = handlerNamed(name);
-        if (!handler)
-            throw descriptionError(QStringLiteral("no handler named %1").arg(name));
-        connect(button, &QAbstractButton::clicked, this, [this, handler, button] { runHandler(handler, button); });
-        button->installEventFilter(this); // Enter clicks it too
-    }
-}
-
-TForm1::Handler TForm1::handlerNamed(const QString& name)
-{
-    static const std::map<QString, Handler> handlers{
-        {QStringLiteral("Button1Click"), &TForm1::Button1Click},
-        {QStringLiteral("BitBtn21Click"), &TForm1::BitBtn21Click},
-        {QStringLiteral("FormCreate"), &TForm1::FormCreate},
-    };
-    const auto found = handlers.find(name);
-    return found == handlers.end() ? nullptr : found->second;
+    bind(*this, loader_, connectionMembers);
+    bind(*this, loader_, dataSourceMembers);
+    bind(*this, loader_, queryMembers);
+    bind(*this, loader_, stringFieldMembers);
+    bind(*this, loader_, dateFieldMembers);
+    bind(*this, loader_, floatFieldMembers);
+    bind(*this, loader_, reportDataSetMembers);
+    bind(*this, loader_, reportMembers);
+    bind(*this, loader_, skinMembers);
 }
 
 void TForm1::runHandler(Handler handler, QObject* sender)
@@ -370,8 +155,7 @@ void TForm1::endLoading()
     Client->setMinimumSize(covered.right() + 1, covered.bottom() + 1);
 
     // Then the components: the connection connects, the purchase query opens.
-    for (const auto& loaded : loadSteps_)
-        step(loaded);
+    loader_.endLoading([this](const std::function<void()>& loaded) { step(loaded); });
 }
 
 void TForm1::FormCreate(QObject*)
@@ -481,3 +265,5 @@ void TForm1::focusFirstControl()
         }
     }
 }
+
+} // namespace window

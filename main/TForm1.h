@@ -1,15 +1,12 @@
 #pragma once
 
-#include "FormComponents.h"
+#include "FormLoader.h"
 #include "ui_main.h"
 
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace db {
 class Connection;
@@ -30,10 +27,12 @@ namespace skin {
 class TFlatSkin;
 } // namespace skin
 
-// The batch lookup window. Its controls come from main.ui, its data-access components from the
-// stored description components.json; both are read when the window is built, in this order:
-// controls, components, references between them, every component's end of loading (the
-// connection connects, the purchase query opens), then FormCreate. A failing step shows its
+namespace window {
+
+// The batch lookup window. Its controls come from main.ui, its components from the stored
+// description components.json through the loader; both are read when the window is built, in
+// this order: controls, components, references between them, every component's end of loading
+// (the connection connects, the purchase query opens), then FormCreate. A failing step shows its
 // error in the error box and building goes on. Every component is owned by the window.
 class TForm1 : public QWidget, public Ui::Form1 {
     Q_OBJECT
@@ -70,7 +69,7 @@ public:
     report::TfrReport* frReport1 = nullptr;
 
     // The components as the report finds them by name.
-    const report::ComponentLookup& components() const { return components_; }
+    const report::ComponentLookup& components() const { return loader_.components(); }
     // How the report shows its prepared pages: the preview window, with the run's zoom.
     report::PreviewWindowShower& previewShower() { return *previewShower_; }
 
@@ -87,29 +86,17 @@ protected:
 private:
     using Handler = void (TForm1::*)(QObject*);
 
-    void readComponents();
-    void freeComponents(); // in the reverse order of creation
-    void resolveReferences();
+    void bindMembers();
     void endLoading();
-    void bindEvents();
     void runHandler(Handler handler, QObject* sender);
-    static Handler handlerNamed(const QString& name);
     void step(const std::function<void()>& action); // one start-up step; its error is shown
     void fitOuterSize();
     void focusFirstControl();
 
-    std::vector<std::function<void()>> frees_;      // in creation order; run backwards
-    std::vector<std::function<void()>> loadSteps_;  // end of loading, in reading order
-    std::map<std::string, db::Connection*> connections_;
-    std::map<std::string, db::Query*> queries_;
-    std::map<std::string, db::DataSource*> dataSources_;
-    std::map<std::string, report::TfrDBDataSet*> reportDataSets_;
-    std::vector<std::pair<report::TfrDBDataSet*, std::string>> reportQueries_;
-    FormComponents components_{queries_, reportDataSets_};
     std::unique_ptr<report::PreviewWindowShower> previewShower_;
-    std::vector<std::pair<db::Query*, std::string>> queryConnections_;
-    std::vector<std::pair<db::DataSource*, std::string>> dataSets_;
-    Handler onCreate_ = nullptr;
+    FormLoader loader_;
     bool fitted_ = false;
     bool shownOnce_ = false;
 };
+
+} // namespace window

@@ -42,7 +42,7 @@ void MainWindowFixture::writeTables(const std::vector<testsupport::Row>& purchas
     drives.writeSales(sales);
 }
 
-TForm1& MainWindowFixture::start()
+window::TForm1& MainWindowFixture::start()
 {
     form = std::make_unique<TForm1>();
     return *form;

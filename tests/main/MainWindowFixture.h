@@ -20,6 +20,8 @@ namespace db { class Query; }
 // own, so no stray "look.frf" reaches the print-preview command.
 class MainWindowFixture : public ::testing::Test {
 protected:
+    using TForm1 = window::TForm1;
+
     void SetUp() override;
     void TearDown() override;
 
