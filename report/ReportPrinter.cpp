@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace report {
 
 namespace {
@@ -22,6 +26,22 @@ QPageLayout paperFor(const PageSize& size)
     const QSizeF portrait = landscape ? QSizeF(size.heightMm, size.widthMm) : QSizeF(size.widthMm, size.heightMm);
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// Qt's PDF engine takes and frees two buffers of 10 MB for every page it writes. glibc's malloc
+// hands that memory back to the system each time and faults it in afresh for the next page, which
+// halves the speed of printing to a file; keeping blocks of that size in the heap avoids it. The
+// limits are the ones glibc's own adaptive thresholds reach at most.
+void keepPageBuffersInTheHeap()
+{
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
 }
 
 } // namespace
@@ -48,6 +68,7 @@ void ReportPrinter::print(const PreparedReport& pages, QPrinter& printer)
             order.insert(order.end(), copies, page);
     }
 
+    keepPageBuffersInTheHeap();
     printer.setFullPage(true);
     PageSize paper = pages.pageSize(order.front());
     printer.setPageLayout(paperFor(paper));
