@@ -108,3 +108,27 @@ TEST(PagePainter, PaintsTheTotalPageCountKnownOnlyAtTheEnd)
 }
 
 } // namespace
+
+#include "report/FontTextMeasure.h"
+
+namespace {
+
+TEST(FontTextMeasure, CountsTheLinesAWrappedTextTakes)
+{
+    const report::FontTextMeasure measure;
+    DrawStyle style;
+    style.fontFamily = "新宋体";
+    style.fontSizePt = 10;
+    const double line = measure.lineHeightMm(style);
+    EXPECT_GT(line, 3.0); // 10 pt is 3.5 mm; a line is that and its leading
+    EXPECT_LT(line, 6.0);
+    EXPECT_EQ(measure.lineCount(style, "short", 50), 1);
+    EXPECT_EQ(measure.lineCount(style, "one\ntwo\nthree", 50), 3);
+    const int wrapped = measure.lineCount(style, "钢管角钢钢管角钢钢管角钢钢管角钢钢管角钢", 20);
+    EXPECT_GE(wrapped, 3); // twenty characters of 3.5 mm in 20 mm
+    EXPECT_LE(wrapped, 5);
+    style.fontSizePt = 20;
+    EXPECT_NEAR(measure.lineHeightMm(style), 2 * line, 0.5);
+}
+
+} // namespace
