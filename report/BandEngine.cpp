@@ -394,32 +394,49 @@ void BandEngine::runBandSet(const LayoutPage& page)
     ReportDataSet* source = data ? sourceOf(*data) : nullptr;
     if (const Band* title = bandOf(page, BandKind::ReportTitle))
         putBand(*title, source);
-    if (source) {
-        source->openIfClosed();
-        source->first();
-    }
-    if (data)
-        resetAggregates(data, false);
+    startRows(data, source);
     if (const Band* header = bandOf(page, BandKind::MasterHeader))
         putBand(*header, source);
-    if (data) {
-        int line = 0;
-        while (source ? !source->eof() : line < 1) {
-            context_->line = ++line;
-            context_->source = source;
-            countRow(*data, false);
-            putBand(*data, source);
-            context_->source = source;
-            countRow(*data, true);
-            if (!source)
-                break;
-            source->next();
-        }
-    }
+    if (data)
+        for (int line = 1; source ? !source->eof() : line == 1; ++line)
+            putRow(*data, source, line);
     if (const Band* footer = bandOf(page, BandKind::MasterFooter))
         putBand(*footer, source);
     if (const Band* summary = bandOf(page, BandKind::ReportSummary))
         putBand(*summary, source);
+}
+
+void BandEngine::startRows(const Band* dataBand, ReportDataSet* source)
+{
+    if (source) {
+        source->openIfClosed();
+        source->first();
+    }
+    if (dataBand)
+        resetAggregates(dataBand, false);
+}
+
+// One row: its running totals, its band, then the page's totals once the row has its page.
+void BandEngine::putRow(const Band& dataBand, ReportDataSet* source, int line)
+{
+    context_->line = line;
+    context_->source = source;
+    countRow(dataBand, false);
+    putBand(dataBand, source);
+    context_->line = line;
+    context_->source = source;
+    countRow(dataBand, true);
+    if (source)
+        source->next();
+}
+
+// Page headers and footers go where they belong, whatever room they take.
+void BandEngine::putAt(Placed& placed, double top)
+{
+    for (DrawCommand& command : placed.commands) {
+        command.rect.y += top;
+        current_.commands.push_back(std::move(command));
+    }
 }
 
 void BandEngine::newPage()
@@ -438,10 +455,7 @@ void BandEngine::newPage()
     ReportDataSet* savedSource = context_->source;
     auto putHeader = [&](const Band& band, ReportDataSet* source) {
         Placed placed = evaluate(band, source);
-        for (DrawCommand& command : placed.commands) {
-            command.rect.y += y_;
-            current_.commands.push_back(std::move(command));
-        }
+        putAt(placed, y_);
         y_ += placed.height;
     };
     if (const Band* header = bandOf(page, BandKind::PageHeader))
@@ -466,11 +480,7 @@ void BandEngine::finishPage()
         ReportDataSet* savedSource = context_->source;
         left_ = page.leftMm;
         Placed placed = evaluate(*footer, rowsSource_);
-        const double top = current_.size.heightMm - page.bottomMm - footer->heightMm;
-        for (DrawCommand& command : placed.commands) {
-            command.rect.y += top;
-            current_.commands.push_back(std::move(command));
-        }
+        putAt(placed, current_.size.heightMm - page.bottomMm - footer->heightMm);
         left_ = savedLeft;
         context_->source = savedSource;
     }
@@ -526,12 +536,7 @@ void BandEngine::step()
         phase_ = Phase::Header;
         return;
     case Phase::Header: {
-        if (rowsSource_) {
-            rowsSource_->openIfClosed();
-            rowsSource_->first();
-        }
-        if (rowsBand_)
-            resetAggregates(rowsBand_, false);
+        startRows(rowsBand_, rowsSource_);
         const Band* header = bandOf(*page, BandKind::MasterHeader);
         if (header)
             putBand(*header, rowsSource_);
@@ -545,15 +550,7 @@ void BandEngine::step()
             phase_ = Phase::Footer;
             return;
         }
-        context_->line = ++rowsDone_;
-        context_->source = rowsSource_;
-        countRow(*rowsBand_, false);
-        putBand(*rowsBand_, rowsSource_);
-        context_->line = rowsDone_;
-        context_->source = rowsSource_;
-        countRow(*rowsBand_, true);
-        if (rowsSource_)
-            rowsSource_->next();
+        putRow(*rowsBand_, rowsSource_, ++rowsDone_);
         return;
     case Phase::Footer:
         if (const Band* footer = bandOf(*page, BandKind::MasterFooter))

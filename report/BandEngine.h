@@ -53,8 +53,11 @@ private:
     void putBand(const Band& band, ReportDataSet* source);
     Placed evaluate(const Band& band, ReportDataSet* source);
     void place(Placed& placed);
+    void putAt(Placed& placed, double top);
     void runSubReport(const LayoutObject& object, double top);
     void runBandSet(const LayoutPage& page);
+    void startRows(const Band* dataBand, ReportDataSet* source);
+    void putRow(const Band& dataBand, ReportDataSet* source, int line);
     ReportDataSet* sourceOf(const Band& band);
     void countRow(const Band& dataBand, bool pageScope);
     void resetAggregates(const Band* dataBand, bool pageScope);

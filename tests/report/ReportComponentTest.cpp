@@ -107,6 +107,14 @@ protected:
         runSql(ADOQuery1, "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=" + db::batchKeyLiteral(key));
     }
 
+    // Prepares, shows, and returns the texts of the first page shown.
+    std::string firstPage()
+    {
+        EXPECT_TRUE(frReport1.PrepareReport());
+        frReport1.ShowPreparedReport();
+        return preview.shown.pageCount() ? texts(preview.shown, 0) : std::string("(no page)");
+    }
+
     // Writes a layout file in the test's folder and loads it.
     void load(const std::string& body)
     {
@@ -158,10 +166,7 @@ TEST_P(ReportDataSetNames, ReachTheSalesQuery)
     load("<page><band kind=\"masterData\" dataset=\"" + name + "\">"
          "<text>[CMNAME]/[ADOQuery2.\"SB_NO\"]/[adoquery2.\"sb_no\"]/[frDBDataSet2.\"QNT\"]/[Form1.frDBDataSet2.\"QNT\"]/"
          "[" + name + ".\"USD_AMT\"]</text></band></page>");
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
-    ASSERT_EQ(preview.shows, 1);
-    EXPECT_EQ(texts(preview.shown, 0), "钢管/S1/S1/1/1/50.5|角钢/S2/S2/2/2/20.25");
+    EXPECT_EQ(firstPage(), "钢管/S1/S1/1/1/50.5|角钢/S2/S2/2/2/20.25");
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, ReportDataSetNames,
@@ -174,18 +179,14 @@ TEST_F(ReportComponent, GivesNullsAsEmptyTextOrZero)
     holdTotal("K2"); // the only K2 amount is NULL
     load("<page><band kind=\"title\"><text>total [ADOQuery1.\"Thj\"] [ADOQuery1.\"Thj\" + 1]</text></band>"
          "<band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[USD_AMT + 1]/[CMNAME]/[LJ_DATE]</text></band></page>");
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
-    EXPECT_EQ(texts(preview.shown, 0), "total 0 1|1//2003-6-2");
+    EXPECT_EQ(firstPage(), "total 0 1|1//2003-6-2");
 }
 
 TEST_F(ReportComponent, ReadsTheTotalThroughTheFirstAdaptor)
 {
     holdTotal("K1");
     load("<page><band kind=\"masterData\" dataset=\"frDBDataSet1\"><text>[Thj] [LINE#]</text></band></page>");
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
-    EXPECT_EQ(texts(preview.shown, 0), "400.75 1");
+    EXPECT_EQ(firstPage(), "400.75 1");
 }
 
 TEST_F(ReportComponent, ShowsAFieldTheTotalDoesNotOfferAsAnErrorAndKeepsNoPages)
@@ -212,9 +213,7 @@ TEST_F(ReportComponent, OpensAClosedQueryAndLeavesItsLastRowCurrent)
     EXPECT_EQ(ADOQuery2.currentRow(), 2);
     EXPECT_EQ(ADOQuery2.fieldByName("SB_NO").asText(), "S3");
     // Again, from the last row: the band starts at the first row once more.
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
-    EXPECT_EQ(texts(preview.shown, 0), "S1|S2|S3");
+    EXPECT_EQ(firstPage(), "S1|S2|S3");
     EXPECT_EQ(ADOQuery2.currentRow(), 2);
 }
 
@@ -223,10 +222,8 @@ TEST_F(ReportComponent, BuildsThePageForABatchWithoutSalesRows)
     runSql(ADOQuery2, "select * from sb_tssb where ldlp_no='K9'");
     load("<page><band kind=\"title\"><text>Batch</text></band>"
          "<band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[CMNAME]</text></band></page>");
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
-    ASSERT_EQ(preview.shown.pageCount(), 1);
-    EXPECT_EQ(texts(preview.shown, 0), "Batch");
+    EXPECT_EQ(firstPage(), "Batch");
+    EXPECT_EQ(preview.shown.pageCount(), 1);
 }
 
 TEST_F(ReportComponent, PreparesNothingWithoutALayoutAndShowsNothing)
