@@ -9,6 +9,7 @@
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
 #include "ProgramQueries.h"
+#include "ReportTestSupport.h"
 
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -23,7 +24,6 @@
 #include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
 #include "main/FontMapping.h"
-#include "main/FormComponents.h"
 #include "sample/SampleLayout.h"
 
 #include <QApplication>
@@ -32,22 +32,18 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 
 namespace {
 
-// The window's components, found by name as the window's own lookup finds them.
+// The window's components, found by name as the report finds them.
 struct Components {
     db::Connection connection{"ADOConnection1"};
     db::Query ADOQuery1{"ADOQuery1", &connection};
     db::Query ADOQuery2{"ADOQuery2", &connection};
     report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1};
     report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
-    std::map<std::string, db::Query*> queries{{"ADOQuery1", &ADOQuery1}, {"ADOQuery2", &ADOQuery2}};
-    std::map<std::string, report::TfrDBDataSet*> dataSets{{"frDBDataSet1", &frDBDataSet1},
-                                                          {"frDBDataSet2", &frDBDataSet2}};
-    FormComponents lookup{queries, dataSets};
+    ComponentList lookup{{&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2}};
 };
 
 class KeptPages : public report::PreviewShower {
