@@ -35,7 +35,7 @@ ReportDataSet* ComponentNames::wrap(db::Query* query, bool openWhenClosed)
 {
     if (!query)
         return nullptr;
-    auto& slot = wrappers_[query];
+    auto& slot = wrappers_[{query, openWhenClosed}];
     if (!slot)
         slot = std::make_unique<QueryDataSet>(*query, openWhenClosed);
     return slot.get();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace db { class Query; }
 
@@ -32,7 +33,8 @@ private:
 
     const ComponentLookup* components_;
     const Dictionary& dictionary_;
-    std::map<db::Query*, std::unique_ptr<ReportDataSet>> wrappers_;
+    // one per query and per whether a band may open it
+    std::map<std::pair<db::Query*, bool>, std::unique_ptr<ReportDataSet>> wrappers_;
 };
 
 } // namespace report

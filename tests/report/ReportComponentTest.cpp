@@ -217,6 +217,17 @@ TEST_F(ReportComponent, OpensAClosedQueryAndLeavesItsLastRowCurrent)
     EXPECT_EQ(ADOQuery2.currentRow(), 2);
 }
 
+TEST_F(ReportComponent, LeavesAClosedQueryClosedWhenItsAdaptorMayNotOpenIt)
+{
+    ADOQuery2.setSql("select * from sb_tssb");
+    frDBDataSet2.OpenDataSource = false;
+    // The title reads the query by its own name first; the band still goes by the adaptor's setting.
+    load("<page><band kind=\"title\"><text>[ADOQuery2.\"SB_NO\"]</text></band>"
+         "<band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[SB_NO]</text></band></page>");
+    EXPECT_EQ(firstPage(), "");
+    EXPECT_FALSE(ADOQuery2.active());
+}
+
 TEST_F(ReportComponent, BuildsThePageForABatchWithoutSalesRows)
 {
     runSql(ADOQuery2, "select * from sb_tssb where ldlp_no='K9'");
