@@ -8,6 +8,8 @@
 #include "db/StringField.h"
 #include "grid/DbGrid.h"
 #include "report/TfrDBDataSet.h"
+#include "report/TfrReport.h"
+#include "skin/TFlatSkin.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -104,6 +106,22 @@ TEST_F(FormLoaderTest, FindsEachComponentByItsNameAndClass)
     EXPECT_EQ(loader.components().query("adoquery1"), query);
     EXPECT_EQ(loader.components().dataSet("FRDBDATASET1"), loader.find<report::TfrDBDataSet>("frDBDataSet1"));
     EXPECT_EQ(loader.components().query("DataSource1"), nullptr);
+}
+
+TEST_F(FormLoaderTest, OwnsTheReportAndTheSkinUntilFreed)
+{
+    load(all() + R"(, { "name": "xmPer", "kind": "FlatSkin", "Active": false },
+        { "name": "frReport1", "kind": "Report", "InitialZoom": "pzDefault", "PreviewButtons": [ "pbZoom" ] })");
+    auto* report = loader.find<report::TfrReport>("frReport1");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->objectName(), QStringLiteral("frReport1"));
+    EXPECT_EQ(report->parent(), &form);
+    auto* skin = loader.find<skin::TFlatSkin>("xmPer");
+    ASSERT_NE(skin, nullptr);
+    loader.free();
+    EXPECT_EQ(loader.find<report::TfrReport>("frReport1"), nullptr);
+    EXPECT_EQ(loader.find<skin::TFlatSkin>("xmPer"), nullptr);
+    EXPECT_TRUE(form.findChildren<report::TfrReport*>().isEmpty());
 }
 
 TEST_F(FormLoaderTest, ResolvesReferencesToComponentsReadLater)
