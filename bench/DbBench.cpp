@@ -40,9 +40,9 @@ std::uint64_t engineWholeTable(dbase::Engine& engine, const char* sql, std::uint
         sum += stmt->recno();
         for (int c = 0; c < n; ++c) {
             switch (stmt->type(c)) {
-            case SQLITE_NULL: break;
-            case SQLITE_INTEGER: sum += static_cast<std::uint64_t>(stmt->integer(c)); break;
-            case SQLITE_FLOAT: sum += static_cast<std::uint64_t>(stmt->real(c)); break;
+            case dbase::ValueType::Null: break;
+            case dbase::ValueType::Integer: sum += static_cast<std::uint64_t>(stmt->integer(c)); break;
+            case dbase::ValueType::Real: sum += static_cast<std::uint64_t>(stmt->real(c)); break;
             default: sum += stmt->text(c).size(); break;
             }
         }

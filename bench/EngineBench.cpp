@@ -35,13 +35,13 @@ double runStatement(dbase::Engine& engine, const std::string& sql, std::uint64_t
         ++rows;
         for (int i = 0; i < columns; ++i) {
             switch (st->type(i)) {
-            case SQLITE_TEXT:
+            case dbase::ValueType::Text:
                 checksum += static_cast<double>(st->text(i).size());
                 break;
-            case SQLITE_FLOAT:
+            case dbase::ValueType::Real:
                 checksum += st->real(i);
                 break;
-            case SQLITE_INTEGER:
+            case dbase::ValueType::Integer:
                 checksum += static_cast<double>(st->integer(i));
                 break;
             default:

@@ -6,6 +6,9 @@
 #include "ProviderMessage.h"
 #include "Query.h"
 
+#include "dbase/AsciiCase.h"
+#include "dbase/ConnectionString.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -14,49 +17,10 @@ namespace db {
 
 namespace {
 
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// The value of the Provider key; empty when the string names none.
-std::string providerName(std::string_view cs)
-{
-    std::size_t i = 0;
-    while (i < cs.size()) {
-        std::size_t e = cs.find(';', i);
-        if (e == std::string_view::npos)
-            e = cs.size();
-        const std::string_view part = cs.substr(i, e - i);
-        const auto eq = part.find('=');
-        if (eq != std::string_view::npos && upper(trim(part.substr(0, eq))) == "PROVIDER") {
-            std::string_view v = trim(part.substr(eq + 1));
-            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-                v = v.substr(1, v.size() - 2);
-            return std::string(v);
-        }
-        i = e + 1;
-    }
-    return {};
-}
-
 std::unique_ptr<Provider> defaultProvider(const std::string& connectionString)
 {
-    const std::string name = upper(providerName(connectionString));
-    if (name.empty() || name == "MSDASQL" || name.rfind("MSDASQL.", 0) == 0)
+    const std::string name = dbase::lowerAscii(dbase::ConnectionString(connectionString).value("Provider").value_or(""));
+    if (name.empty() || name == "msdasql" || name.rfind("msdasql.", 0) == 0)
         return std::make_unique<DbaseProvider>(connectionString);
     throw std::runtime_error("Provider cannot be found. It may not be properly installed.");
 }
@@ -102,7 +66,6 @@ void Connection::setConnectionString(std::string text)
 }
 
 void Connection::setLoginPrompt(bool on) { d->loginPrompt = on; }
-int Connection::connectionTimeout() const { return 15; }
 
 void Connection::beginLoading() { d->loading = true; }
 void Connection::setStoredConnected(bool connected) { d->storedConnected = connected; }

@@ -22,7 +22,6 @@ public:
     const std::string& connectionString() const;
     void setConnectionString(std::string text);
     void setLoginPrompt(bool on);
-    int connectionTimeout() const; // seconds, 15
 
     // Form loading: endLoading() connects when the stored Connected is on (throws on failure).
     void beginLoading();

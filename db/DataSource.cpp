@@ -18,8 +18,7 @@ DataSource::~DataSource()
 
 const std::string& DataSource::name() const { return name_; }
 Query* DataSource::dataSet() const { return dataSet_; }
-bool DataSource::autoEdit() const { return autoEdit_; }
-void DataSource::setAutoEdit(bool on) { autoEdit_ = on; }
+bool DataSource::autoEdit() const { return true; }
 
 void DataSource::setDataSet(Query* dataSet)
 {

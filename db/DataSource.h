@@ -34,8 +34,7 @@ public:
     const std::string& name() const;
     Query* dataSet() const;
     void setDataSet(Query* dataSet);
-    bool autoEdit() const;
-    void setAutoEdit(bool on);
+    bool autoEdit() const; // always on: typing into a bound control starts editing
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
@@ -46,7 +45,6 @@ public:
 private:
     std::string name_;
     Query* dataSet_ = nullptr;
-    bool autoEdit_ = true;
     std::vector<Listener*> listeners_;
 };
 

@@ -1,11 +1,12 @@
 #include "DbaseProvider.h"
 
+#include "FieldText.h"
+
 #include "dbase/AsciiCase.h"
 #include "dbase/DbaseError.h"
 #include "dbase/DbfTable.h"
 #include "dbase/Engine.h"
-
-#include <sqlite3.h>
+#include "dbase/SqlQuote.h"
 
 #include <algorithm>
 
@@ -26,23 +27,6 @@ ColumnKind kindOf(Kind k)
     case Kind::Other: break;
     }
     return ColumnKind::Other;
-}
-
-// Dates reach SQL as YYYY-MM-DD. Every date of a result passes here, so the digits are taken
-// without a loop.
-bool isoDate(std::string_view s, Date& d)
-{
-    if (s.size() < 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0'; };
-    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
-    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
-    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
-        return false;
-    d.year = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
-    d.month = static_cast<int>(m0 * 10 + m1);
-    d.day = static_cast<int>(d0 * 10 + d1);
-    return true;
 }
 
 // The rows of the engine's own whole-table read, each cell decoded straight from the record into
@@ -125,8 +109,6 @@ DbaseProvider::DbaseProvider(const std::string& connectionString)
 
 DbaseProvider::~DbaseProvider() = default;
 
-dbase::Engine& DbaseProvider::engine() { return *engine_; }
-
 void DbaseProvider::execute(const std::string& text, ResultSink& sink)
 {
     auto stmt = engine_->prepare(text);
@@ -166,23 +148,23 @@ void DbaseProvider::execute(const std::string& text, ResultSink& sink)
         for (int c = 0; c < n; ++c) {
             Cell& cell = cells[c];
             switch (stmt->type(c)) {
-            case SQLITE_NULL:
+            case dbase::ValueType::Null:
                 cell.type = Cell::Null;
                 break;
-            case SQLITE_INTEGER:
+            case dbase::ValueType::Integer:
                 cell.type = Cell::Number;
                 cell.number = static_cast<double>(stmt->integer(c));
                 break;
-            case SQLITE_FLOAT:
+            case dbase::ValueType::Real:
                 cell.type = Cell::Number;
                 cell.number = stmt->real(c);
                 break;
-            default:
+            case dbase::ValueType::Text:
                 cell.text = stmt->text(c);
                 if (kinds[c] != ColumnKind::Date)
                     cell.type = Cell::Text;
                 else
-                    cell.type = isoDate(cell.text, cell.date) ? Cell::Date : Cell::Null;
+                    cell.type = FieldText::readIsoDate(cell.text, cell.date) ? Cell::Date : Cell::Null;
             }
         }
         sink.row(updatable ? stmt->recno() : 0, cells.data());
@@ -196,14 +178,7 @@ dbase::Engine::Values DbaseProvider::asRead(const std::string& table, const Valu
     dbase::Engine::Values out = toDbf(expected);
     if (std::none_of(out.begin(), out.end(), [](const auto& v) { return dbase::isNull(v.second); }))
         return out;
-    std::string quoted = "\"";
-    for (char c : table) {
-        quoted += c;
-        if (c == '"')
-            quoted += c;
-    }
-    quoted += '"';
-    auto stmt = engine_->prepare("select * from " + quoted + " where 0");
+    auto stmt = engine_->prepare("select * from " + dbase::sqlQuoted(table, '"') + " where 0");
     for (auto& [name, value] : out) {
         if (!dbase::isNull(value))
             continue;

@@ -26,7 +26,6 @@ public:
     std::uint32_t insertRow(const std::string& table, const Values& values) override;
     void deleteRow(const std::string& table, std::uint32_t recno, const Values& expected) override;
 
-    dbase::Engine& engine();
 
 private:
     std::vector<std::pair<std::string, dbase::DbfValue>> asRead(const std::string& table, const Values& expected);

@@ -192,6 +192,18 @@ bool FieldText::parseFloat(std::string_view text, std::string_view sep, double& 
     return true;
 }
 
+std::string FieldText::isoDate(const Date& d)
+{
+    char iso[10];
+    dbase::writeIsoDate(d.year, d.month, d.day, iso);
+    return std::string(iso, sizeof iso);
+}
+
+bool FieldText::readIsoDate(std::string_view text, Date& out)
+{
+    return text.size() >= 10 && dbase::readIsoDate(text.substr(0, 10), out.year, out.month, out.day) && validDate(out);
+}
+
 int FieldText::thisYear()
 {
     const auto now = std::chrono::system_clock::now();

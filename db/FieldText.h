@@ -3,6 +3,8 @@
 #include "FormatSettings.h"
 #include "Value.h"
 
+#include "dbase/DbfValue.h"
+
 #include <string>
 #include <string_view>
 
@@ -28,16 +30,11 @@ public:
                           int currentYear, Date& out);
 
     // Inline: every date a result holds passes here.
-    static bool validDate(const Date& d)
-    {
-        if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1)
-            return false;
-        constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (d.day <= days[d.month - 1])
-            return true;
-        const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-        return d.month == 2 && leap && d.day == 29;
-    }
+    static bool validDate(const Date& d) { return dbase::validDate(d.year, d.month, d.day); }
+    // The YYYY-MM-DD text dates take in SQL, and the date such a text starts with (false when it
+    // starts with none).
+    static std::string isoDate(const Date& d);
+    static bool readIsoDate(std::string_view text, Date& out);
     static int thisYear();
 };
 

@@ -32,24 +32,6 @@ Date unpack(std::int32_t v)
     return Date{v / 10000, v / 100 % 100, v % 100};
 }
 
-bool parseIsoDate(std::string_view s, Date& d)
-{
-    if (s.size() < 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    auto num = [&](std::size_t at, std::size_t n, int& out) {
-        auto r = std::from_chars(s.data() + at, s.data() + at + n, out);
-        return r.ec == std::errc() && r.ptr == s.data() + at + n;
-    };
-    return num(0, 4, d.year) && num(5, 2, d.month) && num(8, 2, d.day) && FieldText::validDate(d);
-}
-
-std::string isoDate(const Date& d)
-{
-    FormatSettings iso;
-    iso.shortDateFormat = "yyyy-MM-dd";
-    return FieldText::formatDate(d, iso);
-}
-
 } // namespace
 
 void RowStore::reset(const std::vector<Kind>& kinds)
@@ -193,7 +175,7 @@ void RowStore::convertText(Column& c, std::uint32_t slot, std::string_view utf8)
     }
     case Kind::Date: {
         Date d;
-        c.date[slot] = parseIsoDate(utf8, d) ? pack(d) : 0;
+        c.date[slot] = FieldText::readIsoDate(utf8, d) ? pack(d) : 0;
         break;
     }
     }
@@ -217,8 +199,8 @@ void RowStore::convertDate(Column& c, std::uint32_t slot, const Date& value)
     switch (c.kind) {
     case Kind::Date: c.date[slot] = FieldText::validDate(value) ? pack(value) : 0; break;
     case Kind::Float: c.number[slot] = kNullNumber; break;
-    case Kind::Text: c.text[slot] = store(isoDate(value)); break;
-    case Kind::Any: convertText(c, slot, isoDate(value)); break;
+    case Kind::Text: c.text[slot] = store(FieldText::isoDate(value)); break;
+    case Kind::Any: convertText(c, slot, FieldText::isoDate(value)); break;
     }
 }
 

@@ -1,19 +1,9 @@
 #include "SqlLiteral.h"
 
+#include "dbase/SqlQuote.h"
+
 namespace db {
 
-std::string batchKeyLiteral(std::string_view key)
-{
-    std::string out;
-    out.reserve(key.size() + 2);
-    out.push_back('\'');
-    for (char c : key) {
-        out.push_back(c);
-        if (c == '\'')
-            out.push_back('\'');
-    }
-    out.push_back('\'');
-    return out;
-}
+std::string batchKeyLiteral(std::string_view key) { return dbase::sqlQuoted(key, '\''); }
 
 } // namespace db

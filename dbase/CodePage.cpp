@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include "AsciiCase.h"
 #include "DbaseError.h"
 
 #include <array>
@@ -383,7 +384,7 @@ int CodePage::fromCpgText(std::string_view text)
     for (char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '-' || c == '_')
             continue;
-        t.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+        t.push_back(lowerAscii(c));
     }
     if (t == "utf8" || t == "65001")
         return kUtf8;

@@ -19,7 +19,6 @@ public:
     // The value of the last pair with this key, or nothing when there is none.
     std::optional<std::string> value(std::string_view key) const;
 
-    const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
 
 private:
     std::vector<std::pair<std::string, std::string>> pairs_;

@@ -83,13 +83,13 @@ void DbfCursor::column(sqlite3_context* context, int column)
     const auto field = static_cast<std::size_t>(column);
     value_.read(*dbf_, field, typeOf_[field], record_);
     switch (value_.type) {
-    case SQLITE_TEXT:
+    case ValueType::Text:
         sqlite3_result_text(context, value_.text.data(), static_cast<int>(value_.text.size()), SQLITE_TRANSIENT);
         return;
-    case SQLITE_FLOAT:
+    case ValueType::Real:
         sqlite3_result_double(context, value_.real);
         return;
-    case SQLITE_INTEGER:
+    case ValueType::Integer:
         sqlite3_result_int64(context, value_.integer);
         return;
     default:

@@ -42,7 +42,6 @@ private:
     DbfVirtualTable& table_;
     std::unique_ptr<DbfTable> dbf_;
     std::unique_ptr<DbfTable::Snapshot> snapshot_;
-    std::vector<int> fieldOf_; // column -> field of the file
     std::vector<char> typeOf_; // column -> field type
     std::uint32_t count_ = 0;
     std::uint32_t recno_ = 0;

@@ -60,17 +60,6 @@ bool supportedVersion(std::uint8_t v)
     }
 }
 
-bool validDate(int y, int m, int d)
-{
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
-        return false;
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int limit = days[m - 1];
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
-        limit = 29;
-    return d <= limit;
-}
-
 // The field's bytes without the pad blanks around them (numbers, dates, logicals).
 std::string_view trimmed(const std::uint8_t* p, std::size_t n)
 {
@@ -397,9 +386,9 @@ bool DbfTable::decodeText(std::size_t field, const std::uint8_t* record, std::st
         DbfDate dt;
         if (!decodeDate(field, record, dt))
             return false;
-        char buf[11];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.year, dt.month, dt.day);
-        out.assign(buf, 10);
+        char iso[10];
+        writeIsoDate(dt.year, dt.month, dt.day, iso);
+        out.assign(iso, sizeof iso);
         return true;
     }
     case 'L': {

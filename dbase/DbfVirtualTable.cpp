@@ -57,24 +57,6 @@ bool parseNumber(std::string_view s, double& out)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
-bool parseIsoDate(std::string_view s, DbfDate& out)
-{
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    int parts[3] = {0, 0, 0};
-    const std::size_t starts[3] = {0, 5, 8};
-    const std::size_t lengths[3] = {4, 2, 2};
-    for (int i = 0; i < 3; ++i) {
-        for (std::size_t k = starts[i]; k < starts[i] + lengths[i]; ++k) {
-            if (s[k] < '0' || s[k] > '9')
-                return false;
-            parts[i] = parts[i] * 10 + (s[k] - '0');
-        }
-    }
-    out = DbfDate{parts[0], parts[1], parts[2]};
-    return true;
-}
-
 } // namespace
 
 DbfVirtualTable::DbfVirtualTable(ModuleContext& context, std::string name, std::string path, std::vector<DbfField> fields)
@@ -163,7 +145,7 @@ DbfValue DbfVirtualTable::toValue(int column, sqlite3_value* value) const
     }
     case 'D': {
         DbfDate d;
-        if (type == SQLITE_TEXT && parseIsoDate(textOf(value), d))
+        if (type == SQLITE_TEXT && readIsoDate(textOf(value), d.year, d.month, d.day))
             return d;
         throw refuse();
     }

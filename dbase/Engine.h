@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbfValue.h"
+#include "ValueType.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,8 +57,8 @@ public:
         virtual bool step() = 0; // true: a row is current. Throws DbaseError.
         // The record number of the current row, when the result is updatable.
         virtual std::uint32_t recno() const = 0;
-        // Values of the current row, SQLite's own types: check the type before reading.
-        virtual int type(int column) const = 0;   // SQLITE_NULL, SQLITE_TEXT, SQLITE_FLOAT, ...
+        // Values of the current row: check the type before reading (a BLOB reads as Text).
+        virtual ValueType type(int column) const = 0;
         virtual std::string_view text(int column) const = 0;
         virtual double real(int column) const = 0;
         virtual std::int64_t integer(int column) const = 0;

@@ -178,12 +178,18 @@ sqlite3_value* EngineStatement::value(int column) const
     return v;
 }
 
-int EngineStatement::type(int column) const
+ValueType EngineStatement::type(int column) const
 {
     if (scan_)
         return scan_->value(column).type;
     sqlite3_value* v = value(column);
-    return v ? sqlite3_value_type(v) : SQLITE_NULL;
+    switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return ValueType::Integer;
+    case SQLITE_FLOAT: return ValueType::Real;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return ValueType::Text;
+    default: return ValueType::Null;
+    }
 }
 
 std::string_view EngineStatement::text(int column) const
@@ -191,15 +197,15 @@ std::string_view EngineStatement::text(int column) const
     if (scan_) {
         const FieldValue& v = scan_->value(column);
         switch (v.type) {
-        case SQLITE_TEXT:
+        case ValueType::Text:
             return v.text;
-        case SQLITE_FLOAT: { // as SQLite renders a REAL as text
+        case ValueType::Real: { // as SQLite renders a REAL as text
             char buf[64];
             sqlite3_snprintf(sizeof buf, buf, "%!.15g", v.real);
             converted_ = buf;
             return converted_;
         }
-        case SQLITE_INTEGER:
+        case ValueType::Integer:
             converted_ = std::to_string(v.integer);
             return converted_;
         default:
@@ -220,9 +226,9 @@ double EngineStatement::real(int column) const
 {
     if (scan_) {
         const FieldValue& v = scan_->value(column);
-        if (v.type == SQLITE_TEXT)
+        if (v.type == ValueType::Text)
             return std::strtod(v.text.c_str(), nullptr);
-        return v.type == SQLITE_FLOAT ? v.real : v.type == SQLITE_INTEGER ? static_cast<double>(v.integer) : 0.0;
+        return v.type == ValueType::Real ? v.real : v.type == ValueType::Integer ? static_cast<double>(v.integer) : 0.0;
     }
     sqlite3_value* v = value(column);
     return v ? sqlite3_value_double(v) : 0.0;
@@ -232,9 +238,9 @@ std::int64_t EngineStatement::integer(int column) const
 {
     if (scan_) {
         const FieldValue& v = scan_->value(column);
-        if (v.type == SQLITE_TEXT)
+        if (v.type == ValueType::Text)
             return std::strtoll(v.text.c_str(), nullptr, 10);
-        return v.type == SQLITE_INTEGER ? v.integer : v.type == SQLITE_FLOAT ? static_cast<std::int64_t>(v.real) : 0;
+        return v.type == ValueType::Integer ? v.integer : v.type == ValueType::Real ? static_cast<std::int64_t>(v.real) : 0;
     }
     sqlite3_value* v = value(column);
     return v ? sqlite3_value_int64(v) : 0;

@@ -29,7 +29,7 @@ public:
     const std::string& updatableTable() const override { return updatableTable_; }
     bool step() override;
     std::uint32_t recno() const override;
-    int type(int column) const override;
+    ValueType type(int column) const override;
     std::string_view text(int column) const override;
     double real(int column) const override;
     std::int64_t integer(int column) const override;

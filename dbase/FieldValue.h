@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ValueType.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,10 +14,10 @@ class DbfTable;
 // INTEGER 1 or 0, or NULL. The virtual table and the engine's own whole-table scan both read
 // fields through this, so the two give the same values.
 struct FieldValue {
-    int type = 5;          // SQLITE_NULL, SQLITE_TEXT, SQLITE_FLOAT or SQLITE_INTEGER
-    std::string text;      // SQLITE_TEXT
-    double real = 0;       // SQLITE_FLOAT
-    std::int64_t integer = 0; // SQLITE_INTEGER
+    ValueType type = ValueType::Null;
+    std::string text;         // Text
+    double real = 0;          // Real
+    std::int64_t integer = 0; // Integer
 
     void read(const DbfTable& table, std::size_t field, char fieldType, const std::uint8_t* record);
 };

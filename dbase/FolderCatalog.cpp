@@ -5,6 +5,7 @@
 #include "DbfModule.h"
 #include "DbfTable.h"
 #include "DriveMap.h"
+#include "SqlQuote.h"
 
 #include <algorithm>
 #include <set>
@@ -12,18 +13,6 @@
 namespace dbase {
 
 namespace {
-
-std::string quoted(std::string_view name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    out += '"';
-    return out;
-}
 
 std::string lastError(sqlite3* db) { return sqlite3_errmsg(db); }
 
@@ -69,7 +58,7 @@ std::string FolderCatalog::declaration(const std::string& path, const std::vecto
             throw DbaseError(path + ": two fields are named '" + fields[i].name + "'");
         if (i > 0)
             text += ", ";
-        text += quoted(fields[i].name) + " " + declaredType(fields[i]);
+        text += sqlQuoted(fields[i].name, '"') + " " + declaredType(fields[i]);
     }
     text += ")";
     return text;
@@ -151,13 +140,13 @@ void FolderCatalog::refresh()
 
 bool FolderCatalog::drop(const std::string& name)
 {
-    const std::string sql = "DROP TABLE temp." + quoted(name);
+    const std::string sql = "DROP TABLE temp." + sqlQuoted(name, '"');
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool FolderCatalog::create(const Table& table, std::string& error)
 {
-    const std::string sql = "CREATE VIRTUAL TABLE temp." + quoted(table.name) + " USING " + DbfModule::name();
+    const std::string sql = "CREATE VIRTUAL TABLE temp." + sqlQuoted(table.name, '"') + " USING " + DbfModule::name();
     creating_ = &table;
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);

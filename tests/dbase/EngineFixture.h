@@ -60,11 +60,11 @@ protected:
     static std::string cell(const dbase::Engine::Statement& st, int i)
     {
         switch (st.type(i)) {
-        case SQLITE_NULL:
+        case dbase::ValueType::Null:
             return "NULL";
-        case SQLITE_INTEGER:
+        case dbase::ValueType::Integer:
             return std::to_string(st.integer(i));
-        case SQLITE_FLOAT: {
+        case dbase::ValueType::Real: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", st.real(i));
             return buf;

@@ -42,7 +42,7 @@ TEST_F(EngineQuery, BatchTotal)
     EXPECT_EQ(st->columns()[0].kind, Kind::Other);
     EXPECT_TRUE(st->columns()[0].table.empty());
     ASSERT_TRUE(st->step());
-    ASSERT_EQ(st->type(0), SQLITE_FLOAT);
+    ASSERT_EQ(st->type(0), dbase::ValueType::Real);
     EXPECT_DOUBLE_EQ(st->real(0), 321.0);
     EXPECT_FALSE(st->step());
 
@@ -85,9 +85,9 @@ TEST_F(EngineQuery, ValuesKeepTheirTypes)
 {
     auto st = engine->prepare("select ldlp_no, kpdate, amt from sb_tsjh");
     ASSERT_TRUE(st->step());
-    EXPECT_EQ(st->type(0), SQLITE_TEXT);
-    EXPECT_EQ(st->type(1), SQLITE_TEXT);
-    EXPECT_EQ(st->type(2), SQLITE_FLOAT);
+    EXPECT_EQ(st->type(0), dbase::ValueType::Text);
+    EXPECT_EQ(st->type(1), dbase::ValueType::Text);
+    EXPECT_EQ(st->type(2), dbase::ValueType::Real);
     EXPECT_DOUBLE_EQ(st->real(2), 300.75);
 }
 

@@ -54,13 +54,13 @@ void readAll(dbase::Engine::Statement& st)
         (void)st.recno();
         for (int i = 0; i < columns; ++i) {
             switch (st.type(i)) {
-            case SQLITE_TEXT:
+            case dbase::ValueType::Text:
                 (void)st.text(i).size();
                 break;
-            case SQLITE_FLOAT:
+            case dbase::ValueType::Real:
                 (void)st.real(i);
                 break;
-            case SQLITE_INTEGER:
+            case dbase::ValueType::Integer:
                 (void)st.integer(i);
                 break;
             default:
