@@ -120,13 +120,16 @@ void EngineStatement::readColumns()
                                         [&](const DbfField& f) { return equalNoCase(f.name, c.originName); });
         fields.push_back(static_cast<int>(field - entry->fields.begin()));
     }
-    scan_ = std::make_unique<RecordScan>(entry->path, entry->fields, std::move(fields));
+    scan_ = std::make_unique<RecordScan>(entry->path, entry->fields);
+    scanFields_ = std::move(fields);
+    scanValues_.resize(scanFields_.size());
+    scanDecoded_.assign(scanFields_.size(), 0);
 }
 
 bool EngineStatement::step()
 {
     if (scan_)
-        return scan_->next();
+        return stepScan();
     if (!statement_)
         return false;
     EngineStatement* outer = context_.stepping;
@@ -154,12 +157,49 @@ std::uint32_t EngineStatement::recno() const
 
 const std::uint8_t* EngineStatement::record() const { return scan_ ? scan_->record() : nullptr; }
 
-const DbfTable* EngineStatement::recordTable() const { return scan_ ? scan_->table() : nullptr; }
+const DbfTable* EngineStatement::recordTable() const { return scan_ && scan_->isOpen() ? &scan_->table() : nullptr; }
 
 const std::vector<int>& EngineStatement::recordFields() const
 {
     static const std::vector<int> none;
-    return scan_ ? scan_->columns() : none;
+    return scan_ ? scanFields_ : none;
+}
+
+// The whole-table read: the file is opened at the first step and let go after the last record.
+bool EngineStatement::stepScan()
+{
+    if (scanDone_)
+        return false;
+    try {
+        scan_->open();
+        if (scan_->next()) {
+            std::fill(scanDecoded_.begin(), scanDecoded_.end(), 0);
+            return true;
+        }
+    } catch (...) {
+        scan_->close();
+        scanDone_ = true;
+        throw;
+    }
+    scan_->close();
+    scanDone_ = true;
+    return false;
+}
+
+// A field of the current record, decoded when first asked for.
+const FieldValue& EngineStatement::scanValue(int column) const
+{
+    static const FieldValue null;
+    const std::uint8_t* record = scan_->record();
+    if (!record || column < 0 || static_cast<std::size_t>(column) >= scanFields_.size())
+        return null;
+    const auto c = static_cast<std::size_t>(column);
+    if (!scanDecoded_[c]) {
+        const auto field = static_cast<std::size_t>(scanFields_[c]);
+        scanValues_[c].read(scan_->table(), field, scan_->table().fields()[field].type, record);
+        scanDecoded_[c] = 1;
+    }
+    return scanValues_[c];
 }
 
 void EngineStatement::attach(DbfCursor* cursor) { cursors_.push_back(cursor); }
@@ -181,7 +221,7 @@ sqlite3_value* EngineStatement::value(int column) const
 ValueType EngineStatement::type(int column) const
 {
     if (scan_)
-        return scan_->value(column).type;
+        return scanValue(column).type;
     sqlite3_value* v = value(column);
     switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
     case SQLITE_INTEGER: return ValueType::Integer;
@@ -195,7 +235,7 @@ ValueType EngineStatement::type(int column) const
 std::string_view EngineStatement::text(int column) const
 {
     if (scan_) {
-        const FieldValue& v = scan_->value(column);
+        const FieldValue& v = scanValue(column);
         switch (v.type) {
         case ValueType::Text:
             return v.text;
@@ -225,7 +265,7 @@ std::string_view EngineStatement::text(int column) const
 double EngineStatement::real(int column) const
 {
     if (scan_) {
-        const FieldValue& v = scan_->value(column);
+        const FieldValue& v = scanValue(column);
         if (v.type == ValueType::Text)
             return std::strtod(v.text.c_str(), nullptr);
         return v.type == ValueType::Real ? v.real : v.type == ValueType::Integer ? static_cast<double>(v.integer) : 0.0;
@@ -237,7 +277,7 @@ double EngineStatement::real(int column) const
 std::int64_t EngineStatement::integer(int column) const
 {
     if (scan_) {
-        const FieldValue& v = scan_->value(column);
+        const FieldValue& v = scanValue(column);
         if (v.type == ValueType::Text)
             return std::strtoll(v.text.c_str(), nullptr, 10);
         return v.type == ValueType::Integer ? v.integer : v.type == ValueType::Real ? static_cast<std::int64_t>(v.real) : 0;

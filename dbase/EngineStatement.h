@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "FieldValue.h"
 
 #include <sqlite3.h>
 
@@ -50,13 +51,21 @@ public:
 private:
     void readColumns();
     sqlite3_value* value(int column) const;
+    bool stepScan();
+    const FieldValue& scanValue(int column) const;
 
     sqlite3_stmt* statement_;
     ModuleContext& context_;
     std::vector<Engine::Column> columns_;
     std::string updatableTable_;
     std::vector<DbfCursor*> cursors_;
-    std::unique_ptr<RecordScan> scan_; // a plain read, run without SQLite's stepping
+    // A plain read of the whole table, run without SQLite's stepping: the scan, the field of
+    // each column, and the current record's values as they are asked for.
+    std::unique_ptr<RecordScan> scan_;
+    std::vector<int> scanFields_;
+    mutable std::vector<FieldValue> scanValues_;
+    mutable std::vector<char> scanDecoded_;
+    bool scanDone_ = false;
     bool readOnly_ = true;
     // The current row's values, fetched once per column: valid until the next step.
     mutable std::vector<sqlite3_value*> row_;

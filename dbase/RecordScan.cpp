@@ -2,13 +2,10 @@
 
 #include "FolderCatalog.h"
 
-#include <algorithm>
-
 namespace dbase {
 
-RecordScan::RecordScan(std::string path, std::vector<DbfField> fields, std::vector<int> columns)
-    : path_(std::move(path)), fields_(std::move(fields)), columns_(std::move(columns)), values_(columns_.size()),
-      decoded_(columns_.size(), 0)
+RecordScan::RecordScan(std::string path, std::vector<DbfField> fields)
+    : path_(std::move(path)), fields_(std::move(fields))
 {
 }
 
@@ -16,10 +13,14 @@ RecordScan::~RecordScan() = default;
 
 void RecordScan::open()
 {
-    dbf_ = DbfTable::open(path_);
-    FolderCatalog::checkStructure(path_, fields_, *dbf_);
-    snapshot_ = dbf_->snapshot();
+    if (snapshot_)
+        return;
+    auto dbf = DbfTable::open(path_);
+    FolderCatalog::checkStructure(path_, fields_, *dbf);
+    snapshot_ = dbf->snapshot();
+    dbf_ = std::move(dbf);
     count_ = snapshot_->recordCount();
+    rewind();
 }
 
 void RecordScan::close()
@@ -27,45 +28,37 @@ void RecordScan::close()
     record_ = nullptr;
     snapshot_.reset();
     dbf_.reset();
-    done_ = true;
+}
+
+void RecordScan::rewind()
+{
+    recno_ = 0;
+    record_ = nullptr;
 }
 
 bool RecordScan::next()
 {
-    if (done_)
-        return false;
-    try {
-        if (!snapshot_)
-            open();
-        record_ = nullptr;
-        while (recno_ < count_) {
-            const std::uint8_t* r = snapshot_->record(++recno_);
-            if (DbfTable::isDeleted(r))
-                continue;
-            record_ = r;
-            std::fill(decoded_.begin(), decoded_.end(), 0);
-            return true;
-        }
-    } catch (...) {
-        close();
-        throw;
+    record_ = nullptr;
+    while (snapshot_ && recno_ < count_) {
+        const std::uint8_t* r = snapshot_->record(++recno_);
+        if (DbfTable::isDeleted(r))
+            continue;
+        record_ = r;
+        return true;
     }
-    close();
     return false;
 }
 
-const FieldValue& RecordScan::value(int column)
+bool RecordScan::readRecord(std::uint32_t recno, std::vector<std::uint8_t>& out)
 {
-    static const FieldValue null;
-    if (!record_ || column < 0 || static_cast<std::size_t>(column) >= columns_.size())
-        return null;
-    const auto c = static_cast<std::size_t>(column);
-    if (!decoded_[c]) {
-        const auto field = static_cast<std::size_t>(columns_[c]);
-        values_[c].read(*dbf_, field, fields_[field].type, record_);
-        decoded_[c] = 1;
-    }
-    return values_[c];
+    if (!snapshot_ || recno < 1 || recno > count_)
+        return false;
+    const std::uint8_t* r = snapshot_->record(recno);
+    out.assign(r, r + dbf_->recordLength());
+    // The snapshot's buffer may have moved; the current record must stay readable.
+    if (record_)
+        record_ = snapshot_->record(recno_);
+    return true;
 }
 
 } // namespace dbase

@@ -2,7 +2,6 @@
 
 #include "DbfField.h"
 #include "DbfTable.h"
-#include "FieldValue.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,38 +10,39 @@
 
 namespace dbase {
 
-// The engine's own run of a plain read of one table (fields of every live record, in file
-// order, nothing else), which spares SQLite's per-value work on the largest results. It reads
-// like the virtual table's cursor: the file afresh under a snapshot's shared lock, held until
-// the last record has been passed.
+// The engine's one way through a .dbf file: its live records in file order. open() reads the
+// file afresh and takes a snapshot, whose shared lock is held until close() or the scan's end,
+// so every pass between the two sees the same records. The virtual table's cursor and the
+// engine's own whole-table read both go through it.
 class RecordScan {
 public:
-    // columns: the field of each result column.
-    RecordScan(std::string path, std::vector<DbfField> fields, std::vector<int> columns);
+    // fields: the table's fields as the statement was prepared against; a file that no longer
+    // has them fails open().
+    RecordScan(std::string path, std::vector<DbfField> fields);
     ~RecordScan();
 
-    bool next(); // the first call opens the file; false after the last record
+    void open(); // nothing when open already; throws DbaseError for a damaged or changed file
+    void close();
+    bool isOpen() const { return snapshot_ != nullptr; }
+
+    void rewind(); // the next next() gives the first live record again
+    bool next();   // to the next live record; false after the last
     std::uint32_t recno() const { return recno_; }
-    const std::uint8_t* record() const { return record_; } // the current record's bytes
-    const DbfTable* table() const { return dbf_.get(); }    // once open
-    const std::vector<int>& columns() const { return columns_; }
-    const FieldValue& value(int column); // decoded when first asked for
+    const std::uint8_t* record() const { return record_; } // the current record, null when none
+    const DbfTable& table() const { return *dbf_; }       // while open
+
+    // The bytes of any record of the snapshot; false when none is open or there is no such
+    // record. The current record stays readable.
+    bool readRecord(std::uint32_t recno, std::vector<std::uint8_t>& out);
 
 private:
-    void open();
-    void close();
-
     std::string path_;
     std::vector<DbfField> fields_;
-    std::vector<int> columns_;
     std::unique_ptr<DbfTable> dbf_;
     std::unique_ptr<DbfTable::Snapshot> snapshot_;
     std::uint32_t count_ = 0;
     std::uint32_t recno_ = 0;
     const std::uint8_t* record_ = nullptr;
-    bool done_ = false;
-    std::vector<FieldValue> values_;
-    std::vector<char> decoded_;
 };
 
 } // namespace dbase
