@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 using dbase::DbfDate;
@@ -23,17 +24,40 @@ DbfField field(const char* name, char type, int length, int decimals = 0)
     return f;
 }
 
-std::vector<DbfField> purchaseFields()
+} // namespace
+
+std::vector<DbfField> SampleDatabase::purchaseFields()
 {
     return {field("LDLP_NO", 'C', 10), field("KPDATE", 'D', 8), field("CMNAME", 'C', 20),
             field("CMUNIT", 'C', 8), field("QNT", 'N', 12, 3), field("AMT", 'N', 14, 2)};
 }
 
-std::vector<DbfField> salesFields()
+std::vector<DbfField> SampleDatabase::salesFields()
 {
     return {field("LDLP_NO", 'C', 10), field("LJ_DATE", 'D', 8), field("USD_AMT", 'N', 14, 2),
             field("CMNAME", 'C', 20), field("CMUNIT", 'C', 8), field("QNT", 'N', 12, 3), field("SB_NO", 'C', 4)};
 }
+
+void SampleDatabase::writeTable(const std::string& path, const std::vector<DbfField>& fields,
+                                const std::vector<std::vector<DbfValue>>& rows, int codePage)
+{
+    DbfTable::create(path, fields, codePage);
+    auto table = DbfTable::open(path);
+    // Every record encoded first, then one append for them all.
+    const std::size_t length = table->recordLength();
+    std::vector<std::uint8_t> records(rows.size() * length, ' ');
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() > fields.size())
+            throw std::runtime_error("a row of " + path + " has more values than the table has fields");
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            table->encode(i, rows[r][i], records.data() + r * length);
+    }
+    auto writer = table->beginWrite();
+    writer->appendEncoded(records.data(), static_cast<std::uint32_t>(rows.size()));
+    writer->commit();
+}
+
+namespace {
 
 struct Goods {
     const char* name; // at most 20 bytes in GBK
@@ -70,21 +94,6 @@ DbfDate dayOf2003(int n) // n days after 5 May 2003
 
 double round2(double v) { return static_cast<double>(static_cast<long long>(v * 100 + (v < 0 ? -0.5 : 0.5))) / 100; }
 
-void writeRows(const std::string& path, const std::vector<DbfField>& fields, const std::vector<std::vector<DbfValue>>& rows)
-{
-    DbfTable::create(path, fields, 936);
-    auto table = DbfTable::open(path);
-    // Every record encoded first, then one append for them all.
-    const std::size_t length = table->recordLength();
-    std::vector<std::uint8_t> records(rows.size() * length, ' ');
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t i = 0; i < rows[r].size(); ++i)
-            table->encode(i, rows[r][i], records.data() + r * length);
-    auto writer = table->beginWrite();
-    writer->appendEncoded(records.data(), static_cast<std::uint32_t>(rows.size()));
-    writer->commit();
-}
-
 } // namespace
 
 const char* SampleDatabase::quotedKey() { return "LD'0306-03"; }
@@ -115,7 +124,7 @@ void SampleDatabase::writeSmall(const std::string& folder)
                         round2(l.qnt * g.price)});
     }
     rows[4][5] = DbfValue{}; // an amount not yet invoiced
-    writeRows(folder + "/sb_tsjh.dbf", purchaseFields(), rows);
+    writeTable(folder + "/sb_tsjh.dbf", purchaseFields(), rows);
 
     // Sales, in the order they were keyed in: runs of one batch, and LD0305-01 coming back later.
     const Line sales[] = {
@@ -138,7 +147,7 @@ void SampleDatabase::writeSmall(const std::string& folder)
         rows.push_back({std::string(l.key), dayOf2003(l.day), round2(l.qnt * g.price * 1.12 / kYuanPerDollar),
                         std::string(g.name), std::string(g.unit), l.qnt, std::string(sbNo)});
     }
-    writeRows(folder + "/sb_tssb.dbf", salesFields(), rows);
+    writeTable(folder + "/sb_tssb.dbf", salesFields(), rows);
 }
 
 void SampleDatabase::writeLarge(const std::string& folder, std::uint32_t rows)

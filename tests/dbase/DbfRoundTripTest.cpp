@@ -1,4 +1,5 @@
 #include "DbfBytes.h"
+#include "sample/SampleDatabase.h"
 #include "tests/support/TempDrives.h"
 
 #include "dbase/DbaseError.h"
@@ -238,7 +239,7 @@ TEST_F(DbfRoundTrip, AnUpdateRewritesOnlyTheBytesOfTheChangedFields)
 TEST_F(DbfRoundTrip, AppendWritesRecordEndOfFileCountAndDate)
 {
     const std::string p = path("append.dbf");
-    TempDrives::writeTableAt(p, TempDrives::purchaseFields(), {{"LD001"}});
+    TempDrives::writeTableAt(p, SampleDatabase::purchaseFields(), {{"LD001"}});
     auto table = DbfTable::open(p);
     auto w = table->beginWrite();
     EXPECT_EQ(w->recordCount(), 1u);

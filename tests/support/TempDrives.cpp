@@ -1,6 +1,6 @@
 #include "TempDrives.h"
 
-#include "dbase/DbfTable.h"
+#include "sample/SampleDatabase.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,27 +42,14 @@ dbase::DbfField field(const std::string& name, char type, int length, int decima
     return f;
 }
 
-std::vector<dbase::DbfField> TempDrives::purchaseFields()
-{
-    return {field("LDLP_NO", 'C', 10), field("KPDATE", 'D', 8), field("CMNAME", 'C', 20),
-            field("CMUNIT", 'C', 8), field("QNT", 'N', 12, 3), field("AMT", 'N', 14, 2)};
-}
-
-std::vector<dbase::DbfField> TempDrives::salesFields()
-{
-    return {field("LDLP_NO", 'C', 10), field("LJ_DATE", 'D', 8), field("USD_AMT", 'N', 14, 2),
-            field("CMNAME", 'C', 20), field("CMUNIT", 'C', 8), field("QNT", 'N', 12, 3),
-            field("SB_NO", 'C', 4)};
-}
-
 std::string TempDrives::writePurchase(const std::vector<Row>& rows)
 {
-    return writeTable("sb_tsjh", purchaseFields(), rows);
+    return writeTable("sb_tsjh", SampleDatabase::purchaseFields(), rows);
 }
 
 std::string TempDrives::writeSales(const std::vector<Row>& rows)
 {
-    return writeTable("sb_tssb", salesFields(), rows);
+    return writeTable("sb_tssb", SampleDatabase::salesFields(), rows);
 }
 
 std::string TempDrives::writeTable(const std::string& fileName, const std::vector<dbase::DbfField>& fields,
@@ -79,20 +66,7 @@ std::string TempDrives::writeTable(const std::string& fileName, const std::vecto
 void TempDrives::writeTableAt(const std::string& path, const std::vector<dbase::DbfField>& fields,
                               const std::vector<Row>& rows, int codePage)
 {
-    dbase::DbfTable::create(path, fields, codePage);
-    auto table = dbase::DbfTable::open(path);
-    // Every record encoded first, then one append for them all.
-    const std::size_t length = table->recordLength();
-    std::vector<std::uint8_t> records(rows.size() * length, ' ');
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].size() > fields.size())
-            throw std::runtime_error("a row of " + path + " has more values than the table has fields");
-        for (std::size_t i = 0; i < rows[r].size(); ++i)
-            table->encode(i, rows[r][i], records.data() + r * length);
-    }
-    auto writer = table->beginWrite();
-    writer->appendEncoded(records.data(), static_cast<std::uint32_t>(rows.size()));
-    writer->commit();
+    SampleDatabase::writeTable(path, fields, rows, codePage);
 }
 
 } // namespace testsupport

@@ -34,12 +34,8 @@ public:
     const std::string& root() const { return root_; } // the drive map directory
     std::string dateDir() const;                      // <root>/d/date, where D:\date leads
 
-    // sb_tsjh: LDLP_NO C10, KPDATE D8, CMNAME C20, CMUNIT C8, QNT N12,3, AMT N14,2.
-    static std::vector<dbase::DbfField> purchaseFields();
-    // sb_tssb: LDLP_NO C10, LJ_DATE D8, USD_AMT N14,2, CMNAME C20, CMUNIT C8, QNT N12,3, SB_NO C4.
-    static std::vector<dbase::DbfField> salesFields();
-
-    // Write <dateDir>/sb_tsjh.dbf or sb_tssb.dbf (replacing it) and return its path.
+    // Write <dateDir>/sb_tsjh.dbf or sb_tssb.dbf (replacing it) with the sample database's
+    // fields (SampleDatabase::purchaseFields(), salesFields()) and return its path.
     std::string writePurchase(const std::vector<Row>& rows);
     std::string writeSales(const std::vector<Row>& rows);
 
