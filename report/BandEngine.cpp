@@ -283,7 +283,7 @@ BandEngine::Placed BandEngine::evaluate(const Band& band, ReportDataSet* source)
                         command.text += part.literal;
                 }
                 if (object.stretch && object.style.wordWrap) {
-                    const int lines = measure_.lineCount(object.style, command.text, object.rect.width);
+                    const int lines = measure_.lineCount(object.style, command.text, object.rect.width - 2 * kTextGapMm);
                     const double needed = lines * measure_.lineHeightMm(object.style);
                     if (needed > command.rect.height) {
                         command.rect.height = needed;

@@ -2,6 +2,7 @@
 
 #include "PageFont.h"
 #include "PreparedReport.h"
+#include "TextMeasure.h"
 
 #include <QImage>
 #include <QPainter>
@@ -68,7 +69,8 @@ void PagePainter::paint(const PreparedReport& pages, int index, QPainter& painte
                 font = PageFont::font(s, pixelsPerMm, *painter.device());
             painter.setFont(*font);
             painter.setPen(color(s.color));
-            painter.drawText(r, textFlags(s), QString::fromStdString(pages.shownText(command)));
+            const double gap = kTextGapMm * pixelsPerMm;
+            painter.drawText(r.adjusted(gap, 0, -gap, 0), textFlags(s), QString::fromStdString(pages.shownText(command)));
             if (s.frame) {
                 painter.setPen(pen(s.frameColor, s.frameWidthMm, pixelsPerMm));
                 if (s.frame & FrameLeft)

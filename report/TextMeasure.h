@@ -6,6 +6,10 @@
 
 namespace report {
 
+// A text keeps this gap from the left and right edges of its box, so it never touches a frame or
+// the text of the box beside it.
+constexpr double kTextGapMm = 1.0;
+
 // How much room a text takes; the engine asks it when a stretching text box grows its band.
 class TextMeasure {
 public:

@@ -1,5 +1,6 @@
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
+#include "report/TextMeasure.h"
 
 #include <QImage>
 #include <QPainter>
@@ -106,6 +107,37 @@ TEST(PagePainter, PaintsTheTotalPageCountKnownOnlyAtTheEnd)
     EXPECT_EQ(paint(r, 1), paint(literal, 0));
     EXPECT_NE(paint(r, 0), paint(literal, 0));
 }
+
+// Text set flush against either side of its box still keeps off the box's edge, so a number in
+// one column never runs into the text of the next.
+class PagePainterTextGap : public testing::TestWithParam<report::HAlign> {};
+
+TEST_P(PagePainterTextGap, KeepsTextOffTheSidesOfItsBox)
+{
+    report::PreparedReport r;
+    DrawStyle style;
+    style.fontSizePt = 24;
+    style.hAlign = GetParam();
+    const int s = r.addStyle(style);
+    report::PageContent page;
+    page.size = {40, 10};
+    page.commands.push_back(DrawCommand{CommandKind::Text, {0, 0, 40, 10}, s, -1, "888"});
+    r.addPage(page);
+    r.finish();
+    const double ppm = 10;
+    QImage image(400, 100, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        report::PagePainter::paint(r, 0, painter, ppm);
+    }
+    const int gap = static_cast<int>(report::kTextGapMm * ppm) - 1;
+    EXPECT_EQ(inkIn(image, QRect(0, 0, gap, 100)), 0);
+    EXPECT_EQ(inkIn(image, QRect(400 - gap, 0, gap, 100)), 0);
+    EXPECT_GT(inkIn(image, QRect(gap + 2, 0, 396 - 2 * gap, 100)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, PagePainterTextGap,
+                         testing::Values(report::HAlign::Left, report::HAlign::Right));
 
 } // namespace
 
