@@ -1,9 +1,12 @@
 #include "Benchmark.h"
 
+#include "dbase/DriveMap.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace bench {
 
@@ -35,6 +38,15 @@ void report(const std::string& name, double value, const std::string& unit)
 double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string tablePath(const Context& context, const std::string& name)
+{
+    std::string path = dbase::DriveMap::findTable(context.folder, name);
+    if (path.empty())
+        throw std::runtime_error("no table " + name + " in " + context.folder +
+                                 " (write the large tables with: quillmere-sample FOLDER --rows 1000000)");
+    return path;
 }
 
 } // namespace bench

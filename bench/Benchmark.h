@@ -39,6 +39,10 @@ void report(const std::string& name, double value, const std::string& unit);
 // Seconds on a steady clock, for timing.
 double now();
 
+// The path of the table `name` of the benchmarks' folder; throws, saying how to write the
+// large tables, when the folder has none.
+std::string tablePath(const Context& context, const std::string& name);
+
 struct Registration {
     Registration(const char* name, Function function) { Benchmark::add(name, function); }
 };

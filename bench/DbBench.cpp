@@ -13,7 +13,6 @@
 #include "db/Query.h"
 #include "db/StringField.h"
 #include "dbase/DbfTable.h"
-#include "dbase/DriveMap.h"
 #include "dbase/Engine.h"
 
 #include <sqlite3.h>
@@ -106,11 +105,8 @@ std::size_t residentBytes()
 
 QUILLMERE_BENCHMARK(db_startup)
 {
-    const std::string purchasePath = dbase::DriveMap::findTable(context.folder, "sb_tsjh");
-    const std::string salesPath = dbase::DriveMap::findTable(context.folder, "sb_tssb");
-    if (purchasePath.empty() || salesPath.empty())
-        throw std::runtime_error("no sb_tsjh.dbf and sb_tssb.dbf in " + context.folder +
-                                 " (write them with: quillmere-sample FOLDER --rows 1000000)");
+    const std::string purchasePath = bench::tablePath(context, "sb_tsjh");
+    const std::string salesPath = bench::tablePath(context, "sb_tssb");
     bench::FolderDrive drives(context.folder);
 
     // The engine's own time for the two whole-table statements and the layer's start-up

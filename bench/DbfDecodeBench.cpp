@@ -4,7 +4,6 @@
 #include "Benchmark.h"
 
 #include "dbase/DbfTable.h"
-#include "dbase/DriveMap.h"
 #include "dbase/FileSystem.h"
 
 #include <cstdio>
@@ -82,10 +81,7 @@ double plainRead(const std::string& path, std::uint64_t& bytes)
 
 QUILLMERE_BENCHMARK(dbf_decode)
 {
-    const std::string path = dbase::DriveMap::findTable(context.folder, "sb_tssb");
-    if (path.empty())
-        throw std::runtime_error("no sales table sb_tssb.dbf in " + context.folder +
-                                 " (write one with: quillmere-sample FOLDER --rows 1000000)");
+    const std::string path = bench::tablePath(context, "sb_tssb");
     auto table = dbase::DbfTable::open(path);
 
     std::uint64_t fileBytes = 0;

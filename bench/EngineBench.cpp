@@ -8,7 +8,6 @@
 #include "ProgramQueries.h"
 
 #include "dbase/DbfTable.h"
-#include "dbase/DriveMap.h"
 #include "dbase/Engine.h"
 
 #include <sqlite3.h>
@@ -150,10 +149,7 @@ QUILLMERE_BENCHMARK(engine_sql)
         const char* amount;
     };
     for (const Table& t : {Table{"sb_tsjh", "AMT"}, Table{"sb_tssb", "USD_AMT"}}) {
-        const std::string path = dbase::DriveMap::findTable(context.folder, t.name);
-        if (path.empty())
-            throw std::runtime_error(std::string("no table ") + t.name + " in " + context.folder +
-                                     " (write one with: quillmere-sample FOLDER --rows 1000000)");
+        const std::string path = bench::tablePath(context, t.name);
         const std::string key = middleKey(path);
         const std::string prefix = std::string("engine_") + t.name;
         const std::string whole = std::string("select * from ") + t.name;

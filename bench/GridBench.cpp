@@ -10,7 +10,6 @@
 #include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/Query.h"
-#include "dbase/DriveMap.h"
 #include "grid/DbGrid.h"
 
 #include <QApplication>
@@ -40,9 +39,7 @@ double timed(grid::DbGrid& grid, Step step)
 
 QUILLMERE_BENCHMARK(grid_large_query)
 {
-    if (dbase::DriveMap::findTable(context.folder, "sb_tsjh").empty())
-        throw std::runtime_error("no sb_tsjh.dbf in " + context.folder +
-                                 " (write it with: quillmere-sample FOLDER --rows 1000000)");
+    bench::tablePath(context, "sb_tsjh");
     bench::ensureApplication();
     bench::FolderDrive drives(context.folder);
 

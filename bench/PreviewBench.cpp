@@ -13,7 +13,6 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
-#include "dbase/DriveMap.h"
 #include "report/PageView.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewDialogs.h"
@@ -96,9 +95,7 @@ double median(std::vector<double> values)
 
 QUILLMERE_BENCHMARK(preview_listing)
 {
-    if (dbase::DriveMap::findTable(context.folder, "sb_tssb").empty())
-        throw std::runtime_error("no sb_tssb.dbf in " + context.folder +
-                                 " (write it with: quillmere-sample FOLDER --rows 1000000)");
+    bench::tablePath(context, "sb_tssb");
     bench::ensureApplication();
     window::FontMapping::install();
     bench::FolderDrive drives(context.folder);

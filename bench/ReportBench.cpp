@@ -10,7 +10,6 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
-#include "dbase/DriveMap.h"
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewShower.h"
@@ -51,9 +50,7 @@ double paintPage(const report::PreparedReport& pages, int index)
 
 QUILLMERE_BENCHMARK(report_listing)
 {
-    if (dbase::DriveMap::findTable(context.folder, "sb_tssb").empty())
-        throw std::runtime_error("no sb_tssb.dbf in " + context.folder +
-                                 " (write it with: quillmere-sample FOLDER --rows 1000000)");
+    bench::tablePath(context, "sb_tssb");
     bench::ensureApplication();
     window::FontMapping::install(); // the program's font substitutions, as the window installs them
     bench::FolderDrive drives(context.folder);
