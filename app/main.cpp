@@ -29,6 +29,9 @@ int main(int argc, char** argv)
     }
     Form1->frReport1->setBuildRunner(&progress);
     Form1->show();
+    // The first window of a program starts active, which a desktop without a window manager
+    // does not do by itself; the focus, and with it the lit print-preview button, need it.
+    Form1->activateWindow();
     application.exec();
 
     // The way out: the window frees its components, the queries close before the connection;
