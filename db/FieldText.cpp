@@ -1,5 +1,7 @@
 #include "FieldText.h"
 
+#include "dbase/Trim.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -96,15 +98,6 @@ std::string dateOrder(const std::string& format)
     return order;
 }
 
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 std::string FieldText::formatDate(const Date& date, const FormatSettings& settings)
@@ -143,7 +136,7 @@ std::string FieldText::formatDate(const Date& date, const FormatSettings& settin
 
 bool FieldText::parseFloat(std::string_view text, std::string_view sep, double& out)
 {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = dbase::trim(text, " ");
     std::string plain;
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -214,12 +207,12 @@ int FieldText::thisYear()
 bool FieldText::parseDate(std::string_view text, const FormatSettings& settings, const Date* reference,
                           int currentYear, Date& out)
 {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = dbase::trim(text, " ");
     std::vector<std::string_view> parts;
     const char sep = settings.dateSeparator;
     for (;;) {
         const auto p = s.find(sep);
-        parts.push_back(trimBlanks(s.substr(0, p)));
+        parts.push_back(dbase::trim(s.substr(0, p), " "));
         if (p == std::string_view::npos)
             break;
         s.remove_prefix(p + 1);

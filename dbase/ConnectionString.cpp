@@ -2,6 +2,7 @@
 
 #include "AsciiCase.h"
 #include "DbaseError.h"
+#include "Trim.h"
 
 namespace dbase {
 
@@ -10,16 +11,9 @@ namespace {
 const char* const kMalformed =
     "The connection string is malformed: a key has no value or a quote is not closed";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr std::string_view kBlanks = " \t\r\n";
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+bool isBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
 
 } // namespace
 
@@ -32,7 +26,7 @@ ConnectionString::ConnectionString(std::string_view text)
         const std::size_t keyStart = i;
         while (i < n && text[i] != '=' && text[i] != ';')
             ++i;
-        const std::string_view key = trimmed(text.substr(keyStart, i - keyStart));
+        const std::string_view key = trim(text.substr(keyStart, i - keyStart), kBlanks);
         if (i == n || text[i] == ';') {
             if (!key.empty())
                 throw DbaseError(kMalformed);
@@ -72,7 +66,7 @@ ConnectionString::ConnectionString(std::string_view text)
             const std::size_t valueStart = i;
             while (i < n && text[i] != ';')
                 ++i;
-            value = std::string(trimmed(text.substr(valueStart, i - valueStart)));
+            value = std::string(trim(text.substr(valueStart, i - valueStart), kBlanks));
         }
         if (i < n)
             ++i; // ';'
@@ -83,7 +77,7 @@ ConnectionString::ConnectionString(std::string_view text)
 std::optional<std::string> ConnectionString::value(std::string_view key) const
 {
     for (auto it = pairs_.rbegin(); it != pairs_.rend(); ++it) {
-        if (equalNoCase(it->first, trimmed(key)))
+        if (equalNoCase(it->first, trim(key, kBlanks)))
             return it->second;
     }
     return std::nullopt;

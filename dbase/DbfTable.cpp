@@ -3,6 +3,7 @@
 #include "AsciiCase.h"
 #include "DbaseError.h"
 #include "FileSystem.h"
+#include "Trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -60,15 +61,10 @@ bool supportedVersion(std::uint8_t v)
     }
 }
 
-// The field's bytes without the pad blanks around them (numbers, dates, logicals).
+// The field's bytes without the pad blanks and NUL fill around them (numbers, dates, logicals).
 std::string_view trimmed(const std::uint8_t* p, std::size_t n)
 {
-    std::size_t b = 0, e = n;
-    while (b < e && (p[b] == ' ' || p[b] == 0))
-        ++b;
-    while (e > b && (p[e - 1] == ' ' || p[e - 1] == 0))
-        --e;
-    return {reinterpret_cast<const char*>(p + b), e - b};
+    return trim({reinterpret_cast<const char*>(p), n}, std::string_view(" \0", 2));
 }
 
 // A text field's bytes up to a NUL, without the pad blanks after them.
@@ -76,9 +72,7 @@ std::string_view storedText(const std::uint8_t* p, std::size_t n)
 {
     if (const void* nul = std::memchr(p, 0, n))
         n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p);
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
-    return {reinterpret_cast<const char*>(p), n};
+    return trim({reinterpret_cast<const char*>(p), n}, " ", TrimEnd::Right);
 }
 
 // Plain decimals of up to 15 digits, the usual content of N fields: digits / 10^k is exact in

@@ -5,6 +5,7 @@
 #include "DbfCursor.h"
 #include "Engine.h"
 #include "FolderCatalog.h"
+#include "Trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,18 +37,9 @@ std::string_view textOf(sqlite3_value* value)
     return {text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-std::string_view trimmedBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 bool parseNumber(std::string_view s, double& out)
 {
-    s = trimmedBlanks(s);
+    s = trim(s, " ");
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     if (s.empty())
@@ -153,7 +145,7 @@ DbfValue DbfVirtualTable::toValue(int column, sqlite3_value* value) const
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
             return sqlite3_value_double(value) != 0.0;
         if (type == SQLITE_TEXT) {
-            const std::string_view t = trimmedBlanks(textOf(value));
+            const std::string_view t = trim(textOf(value), " ");
             if (t.size() == 1) {
                 switch (t[0]) {
                 case 'T': case 't': case 'Y': case 'y':
