@@ -139,6 +139,117 @@ TEST_P(PagePainterTextGap, KeepsTextOffTheSidesOfItsBox)
 INSTANTIATE_TEST_SUITE_P(Alignments, PagePainterTextGap,
                          testing::Values(report::HAlign::Left, report::HAlign::Right));
 
+// The smallest rectangle holding all the ink of an image; an empty one when there is none.
+QRect inkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// One text command in a box of `boxMm` on a page of its own, painted at `ppm`.
+QImage paintText(const DrawStyle& style, const std::string& text, report::RectMm boxMm, double ppm)
+{
+    report::PreparedReport r;
+    const int s = r.addStyle(style);
+    report::PageContent page;
+    page.size = {boxMm.x + boxMm.width + 10, boxMm.y + boxMm.height + 10};
+    page.commands.push_back(DrawCommand{CommandKind::Text, boxMm, s, -1, text});
+    r.addPage(page);
+    r.finish();
+    QImage image(static_cast<int>(page.size.widthMm * ppm), static_cast<int>(page.size.heightMm * ppm), QImage::Format_RGB32);
+    QPainter painter(&image);
+    report::PagePainter::paint(r, 0, painter, ppm);
+    return image;
+}
+
+struct LineCase {
+    const char* family;
+    const char* text;
+};
+
+// A one-line text lands where a full text layout puts it. The wrapping style lays the same text
+// out in full (it fits on one line, so nothing wraps); the plain style draws it as one line.
+class PagePainterPlainLine
+    : public testing::TestWithParam<std::tuple<report::HAlign, report::VAlign, LineCase>> {};
+
+TEST_P(PagePainterPlainLine, PlacesTheLineAsAFullLayoutDoes)
+{
+    const auto [hAlign, vAlign, line] = GetParam();
+    DrawStyle plain;
+    plain.fontFamily = line.family;
+    plain.fontSizePt = 18;
+    plain.hAlign = hAlign;
+    plain.vAlign = vAlign;
+    DrawStyle wrapped = plain;
+    wrapped.wordWrap = true;
+    const report::RectMm box{5.3, 4.7, 60, 20};
+    for (const double ppm : {96 / 25.4, 300 / 25.4}) {
+        SCOPED_TRACE(ppm);
+        const QRect expected = inkBounds(paintText(wrapped, line.text, box, ppm));
+        const QRect actual = inkBounds(paintText(plain, line.text, box, ppm));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_NEAR(actual.left(), expected.left(), 1);
+        EXPECT_NEAR(actual.right(), expected.right(), 1);
+        EXPECT_NEAR(actual.top(), expected.top(), 1);
+        EXPECT_NEAR(actual.bottom(), expected.bottom(), 1);
+    }
+}
+
+// A face with the Chinese glyphs, the same text in a face without them (the glyphs come from a
+// fallback face with other metrics), trailing blanks as a padded field has them, and a mix.
+const LineCase kLines[] = {
+    {"Arial", "Q235 1250.50"},
+    {"Arial", "1250.50   "},
+    {"WenQuanYi Micro Hei", "钢管角钢"},
+    {"WenQuanYi Micro Hei", "Q235 钢管  "},
+    {"Arial", "钢管角钢"},
+    {"Arial", "Q235 钢管"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Alignments, PagePainterPlainLine,
+                         testing::Combine(testing::Values(report::HAlign::Left, report::HAlign::Center, report::HAlign::Right),
+                                          testing::Values(report::VAlign::Top, report::VAlign::Center, report::VAlign::Bottom),
+                                          testing::ValuesIn(kLines)));
+
+struct OverflowCase {
+    const char* text;
+    report::HAlign hAlign;
+    report::VAlign vAlign;
+    report::RectMm box;
+};
+
+// A text larger than its box is cut at the box (less the side gap), one line or several.
+class PagePainterOverflow : public testing::TestWithParam<OverflowCase> {};
+
+TEST_P(PagePainterOverflow, CutsTheTextAtItsBox)
+{
+    const OverflowCase c = GetParam();
+    DrawStyle style;
+    style.fontSizePt = 24;
+    style.hAlign = c.hAlign;
+    style.vAlign = c.vAlign;
+    const double ppm = 10;
+    const QImage image = paintText(style, c.text, c.box, ppm);
+    const QRectF inside((c.box.x + report::kTextGapMm) * ppm, c.box.y * ppm,
+                        (c.box.width - 2 * report::kTextGapMm) * ppm, c.box.height * ppm);
+    const QRect bounds = inkBounds(image);
+    ASSERT_FALSE(bounds.isEmpty());
+    EXPECT_TRUE(inside.adjusted(-1, -1, 1, 1).contains(QRectF(bounds))) << bounds.x() << "," << bounds.y() << " "
+                                                                       << bounds.width() << "x" << bounds.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PagePainterOverflow,
+                         testing::Values(OverflowCase{"88888888", report::HAlign::Left, report::VAlign::Top, {10, 10, 20, 20}},
+                                         OverflowCase{"88888888", report::HAlign::Right, report::VAlign::Center, {10, 10, 20, 20}},
+                                         OverflowCase{"88888888", report::HAlign::Center, report::VAlign::Center, {10, 10, 20, 20}},
+                                         OverflowCase{"8", report::HAlign::Left, report::VAlign::Center, {10, 10, 20, 4}},
+                                         OverflowCase{"8", report::HAlign::Left, report::VAlign::Bottom, {10, 10, 20, 4}},
+                                         OverflowCase{"88888888\n8", report::HAlign::Right, report::VAlign::Top, {10, 10, 20, 20}}));
+
 } // namespace
 
 #include "report/FontTextMeasure.h"
