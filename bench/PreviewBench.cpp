@@ -45,12 +45,6 @@ struct Components {
     ComponentList lookup{{&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2}};
 };
 
-class KeptPages : public report::PreviewShower {
-public:
-    report::PreparedReport pages;
-    void show(report::PreparedReport shown, const report::TfrReport&) override { pages = std::move(shown); }
-};
-
 class QuietDialogs : public report::PreviewDialogs {
 public:
     bool hasPrinter() const override { return true; }

@@ -27,12 +27,6 @@
 
 namespace {
 
-class KeptPages : public report::PreviewShower {
-public:
-    void show(report::PreparedReport p, const report::TfrReport&) override { pages = std::move(p); }
-    report::PreparedReport pages;
-};
-
 // Paints one page at 100 % as the preview does; returns the seconds it took.
 double paintPage(const report::PreparedReport& pages, int index)
 {

@@ -5,7 +5,9 @@
 
 #include "dbase/AsciiCase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 
 namespace report {
@@ -196,33 +198,25 @@ private:
 
     std::shared_ptr<const Expression> parseAdditive()
     {
-        auto left = parseMultiplicative();
-        for (;;) {
-            if (isSymbol("+")) {
-                advance();
-                left = make(ExprOp::Add, {left, parseMultiplicative()});
-            } else if (isSymbol("-")) {
-                advance();
-                left = make(ExprOp::Subtract, {left, parseMultiplicative()});
-            } else {
-                return left;
-            }
-        }
+        return parseLeftToRight(&Parser::parseMultiplicative, {{"+", ExprOp::Add}, {"-", ExprOp::Subtract}});
     }
 
     std::shared_ptr<const Expression> parseMultiplicative()
     {
-        auto left = parseUnary();
+        return parseLeftToRight(&Parser::parseUnary, {{"*", ExprOp::Multiply}, {"/", ExprOp::Divide}});
+    }
+
+    // One level of operators that group from the left: a - b - c is (a - b) - c.
+    std::shared_ptr<const Expression> parseLeftToRight(std::shared_ptr<const Expression> (Parser::*operand)(),
+                                                       std::initializer_list<std::pair<const char*, ExprOp>> ops)
+    {
+        auto left = (this->*operand)();
         for (;;) {
-            if (isSymbol("*")) {
-                advance();
-                left = make(ExprOp::Multiply, {left, parseUnary()});
-            } else if (isSymbol("/")) {
-                advance();
-                left = make(ExprOp::Divide, {left, parseUnary()});
-            } else {
+            const auto op = std::find_if(ops.begin(), ops.end(), [this](const auto& o) { return isSymbol(o.first); });
+            if (op == ops.end())
                 return left;
-            }
+            advance();
+            left = make(op->second, {left, (this->*operand)()});
         }
     }
 

@@ -37,17 +37,6 @@ public:
     std::vector<std::string> errors;
 };
 
-class KeptPreview : public report::PreviewShower {
-public:
-    void show(report::PreparedReport pages, const TfrReport&) override
-    {
-        ++shows;
-        shown = std::move(pages);
-    }
-    int shows = 0;
-    report::PreparedReport shown;
-};
-
 // Builds the given number of pages, then reports a press of Cancel.
 class CancellingRunner : public report::BuildRunner {
 public:
@@ -112,7 +101,7 @@ protected:
     {
         EXPECT_TRUE(frReport1.PrepareReport());
         frReport1.ShowPreparedReport();
-        return preview.shown.pageCount() ? texts(preview.shown, 0) : std::string("(no page)");
+        return preview.pages.pageCount() ? texts(preview.pages, 0) : std::string("(no page)");
     }
 
     // Writes a layout file in the test's folder and loads it.
@@ -133,7 +122,7 @@ protected:
     report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
     ComponentList components{{&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2}};
     RecordedMessages messages;
-    KeptPreview preview;
+    KeptPages preview;
     report::PlainTextMeasure measure;
     TfrReport frReport1;
 };
@@ -234,7 +223,7 @@ TEST_F(ReportComponent, BuildsThePageForABatchWithoutSalesRows)
     load("<page><band kind=\"title\"><text>Batch</text></band>"
          "<band kind=\"masterData\" dataset=\"frDBDataSet2\"><text>[CMNAME]</text></band></page>");
     EXPECT_EQ(firstPage(), "Batch");
-    EXPECT_EQ(preview.shown.pageCount(), 1);
+    EXPECT_EQ(preview.pages.pageCount(), 1);
 }
 
 TEST_F(ReportComponent, PreparesNothingWithoutALayoutAndShowsNothing)
@@ -255,7 +244,7 @@ TEST_F(ReportComponent, HandsThePagesOverOnceAndDropsThemOnCancel)
     EXPECT_EQ(frReport1.preparedPageCount(), 2);
     frReport1.ShowPreparedReport();
     EXPECT_EQ(preview.shows, 1);
-    EXPECT_EQ(preview.shown.pageCount(), 2);
+    EXPECT_EQ(preview.pages.pageCount(), 2);
     EXPECT_EQ(frReport1.preparedPageCount(), 0);
     frReport1.ShowPreparedReport();
     EXPECT_EQ(preview.shows, 1);
@@ -364,8 +353,8 @@ TEST_F(ReportComponent, PreparesTheDamagedFilesEmptyPage)
     EXPECT_EQ(messages.errors, std::vector<std::string>{"Unsupported FRF format"});
     ASSERT_TRUE(frReport1.PrepareReport());
     frReport1.ShowPreparedReport();
-    EXPECT_EQ(preview.shown.pageCount(), 1);
-    EXPECT_EQ(preview.shown.page(0).commands.size(), 0u);
+    EXPECT_EQ(preview.pages.pageCount(), 1);
+    EXPECT_EQ(preview.pages.page(0).commands.size(), 0u);
 }
 
 } // namespace

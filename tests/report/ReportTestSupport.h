@@ -3,6 +3,7 @@
 #include "report/ComponentLookup.h"
 #include "report/Layout.h"
 #include "report/PreparedReport.h"
+#include "report/PreviewShower.h"
 
 #include <string>
 #include <vector>
@@ -29,4 +30,16 @@ public:
 private:
     std::vector<db::Query*> queries_;
     std::vector<report::TfrDBDataSet*> dataSets_;
+};
+
+// A preview that keeps the pages it is handed and counts the showings.
+class KeptPages : public report::PreviewShower {
+public:
+    void show(report::PreparedReport shown, const report::TfrReport&) override
+    {
+        ++shows;
+        pages = std::move(shown);
+    }
+    int shows = 0;
+    report::PreparedReport pages;
 };
