@@ -2,6 +2,7 @@
 
 #include "ReportDataSet.h"
 #include "ReportError.h"
+#include "ReportLimits.h"
 #include "TextMeasure.h"
 #include "ValueText.h"
 
@@ -14,7 +15,7 @@ namespace report {
 
 namespace {
 
-constexpr int kMaxSubReportDepth = 8;
+using limits::kMaxSubReportDepth;
 constexpr int kMaxVariableDepth = 32;
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "LayoutFormat.h"
 #include "ReportError.h"
+#include "ReportLimits.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
@@ -14,8 +15,8 @@ namespace report {
 
 namespace {
 
-constexpr double kMaxMm = 10000; // ten metres: beyond any paper
-constexpr int kMaxSubReportDepth = 8;
+using limits::kMaxMm;
+using limits::kMaxSubReportDepth;
 
 struct Damage {
     std::string what;

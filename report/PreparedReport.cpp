@@ -2,6 +2,7 @@
 
 #include "FileAccess.h"
 #include "ReportError.h"
+#include "ReportLimits.h"
 
 #include <zlib.h>
 
@@ -17,8 +18,8 @@ namespace {
 constexpr int kPagesPerBlock = 64;
 constexpr char kMagic[8] = {'Q', 'M', 'F', 'R', 'P', '\r', '\n', '\x1a'};
 constexpr std::uint32_t kFileVersion = 1;
-constexpr std::uint32_t kMaxBlockBytes = 256u << 20;
-constexpr std::int64_t kMaxHundredths = 1000000; // ten metres
+using limits::kMaxBlockBytes;
+using limits::kMaxHundredths;
 
 // Coordinates are kept in hundredths of a millimetre.
 std::int64_t hundredths(double mm)
