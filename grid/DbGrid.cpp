@@ -2,7 +2,7 @@
 
 #include "CellEditor.h"
 #include "ColumnDrag.h"
-#include "CursorAction.h"
+#include "CursorTarget.h"
 #include "ErrorDisplay.h"
 #include "GridColumn.h"
 #include "GridData.h"
@@ -24,8 +24,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace grid {
@@ -51,6 +53,9 @@ bool confirm(const QString& title, const QString& text)
     return confirmSeam() ? confirmSeam()(title, text) : confirmWithDialog(title, text);
 }
 
+// A walk's moves repaint at most this often: about a screen's frame.
+constexpr std::chrono::milliseconds kFramePace{16};
+
 } // namespace
 
 // Ties the parts together: it hears the query through its data source, hosts the cell editor,
@@ -67,6 +72,8 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
     QColor fixedColor;
     int column = 0; // the current column
     bool syncingBars = false;
+    bool stale = false; // the scroll bars and the editor's place lag behind the current row
+    QTimer pace;        // the next catching up and repaint after a move
 
     explicit Impl(DbGrid* grid)
         : self(grid)
@@ -76,6 +83,12 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         , drag(geometry)
         , painter(geometry, data)
     {
+        pace.setSingleShot(true);
+        pace.setInterval(kFramePace);
+        QObject::connect(&pace, &QTimer::timeout, self, [this] {
+            bringUpToDate();
+            self->viewport()->update();
+        });
     }
 
     db::Field* field(int index) const
@@ -85,11 +98,7 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         return data.field(geometry.columns()[size_t(index)].stored.fieldName);
     }
 
-    Qt::Alignment alignment(int index) const
-    {
-        db::Field* f = field(index);
-        return (f && f->rightAligned()) ? Qt::AlignRight : Qt::AlignLeft;
-    }
+    Qt::Alignment alignment(int index) const { return GridData::alignment(field(index)); }
 
     QRect currentCellRect() const { return geometry.cellRect(data.currentRow() - geometry.top(), column); }
 
@@ -100,12 +109,40 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         geometry.layoutColumns([this](int index) { return field(index); });
     }
 
+    // A walk over the query (the batch list's fill, a report's preparation) moves the current
+    // row at every record: a move only shifts the shown rows; the scroll bars, the editor's place
+    // and the picture catch up at the next paint, at most once a frame.
     void followCurrentRow() override
     {
         geometry.followRow(data.currentRow(), data.shownRowCount());
+        stale = true;
+        if (!pace.isActive())
+            pace.start();
+    }
+
+    void bringUpToDate()
+    {
+        if (!stale)
+            return;
+        stale = false;
         updateScrollBars();
         if (editor.isOpen())
             placeEditor();
+    }
+
+    // Follows at once, for size and font changes.
+    void followNow()
+    {
+        followCurrentRow();
+        showMoves();
+    }
+
+    // After the user's own key or click: shown without waiting for the pace.
+    void showMoves()
+    {
+        if (!stale)
+            return;
+        bringUpToDate();
         self->viewport()->update();
     }
 
@@ -205,7 +242,12 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
     }
 
     // CellEditor::Host
-    bool editorKey(QKeyEvent* event) override { return handle(GridKeys::inEditor(*event), event); }
+    bool editorKey(QKeyEvent* event) override
+    {
+        const bool taken = handle(GridKeys::inEditor(*event), event);
+        showMoves();
+        return taken;
+    }
 
     bool acceptsCharacter(QChar c) override
     {
@@ -275,55 +317,27 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         return false;
     }
 
-    // Moves the current cell. A row move finishes the row being edited first, even when the
-    // current row stays; Control moves within the shown rows or to the first or last row.
+    // Where the current cell is, as a cursor action finds it.
+    CursorTarget::From here() const
+    {
+        return {data.active(), data.currentRow(), column, geometry.top(), geometry.fullRows(), data.rowCount(),
+                geometry.columnCount()};
+    }
+
+    // Makes a cursor action's move. A row move finishes the row being edited first, even when
+    // the current row stays.
     void moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
     {
-        using RowMove = RowEditing::RowMove;
-        const bool ctrl = modifiers & Qt::ControlModifier;
-        const int full = geometry.fullRows();
-        const int top = geometry.top();
-        const int lastShown = std::min(top + full - 1, std::max(0, data.rowCount() - 1));
-        const int lastColumn = geometry.columnCount() - 1;
-        switch (action) {
-        case CursorAction::MoveUp:
-            ctrl ? rows.moveRow(RowMove::To, top) : rows.moveRow(RowMove::By, -1);
-            break;
-        case CursorAction::MoveDown:
-            ctrl ? rows.moveRow(RowMove::To, lastShown) : rows.moveRow(RowMove::ByAppending, 1);
-            break;
-        case CursorAction::MovePageUp:
-            ctrl ? rows.moveRow(RowMove::To, top) : rows.moveRow(RowMove::By, -full);
-            break;
-        case CursorAction::MovePageDown:
-            ctrl ? rows.moveRow(RowMove::To, lastShown) : rows.moveRow(RowMove::By, full);
-            break;
-        case CursorAction::MoveHome:
-            if (ctrl)
-                rows.moveRow(RowMove::To, 0);
-            else if (data.active())
-                setColumn(0);
-            break;
-        case CursorAction::MoveEnd:
-            if (ctrl)
-                rows.moveRow(RowMove::To, std::max(0, data.rowCount() - 1));
-            else if (data.active())
-                setColumn(lastColumn);
-            break;
-        case CursorAction::MoveLeft:
-            if (data.active() && column > 0)
-                setColumn(column - 1);
-            break;
-        case CursorAction::MoveRight:
-            if (data.active() && column < lastColumn)
-                setColumn(column + 1);
-            break;
-        case CursorAction::MoveNext:
-            tab(true);
-            break;
-        case CursorAction::MovePrevious:
-            tab(false);
-            break;
+        const CursorTarget target = CursorTarget::of(action, modifiers & Qt::ControlModifier, here());
+        if (!target.row) {
+            if (target.column)
+                setColumn(*target.column);
+            return;
+        }
+        rows.moveRow(target.row->how, target.row->amount);
+        if (target.column) {
+            column = std::clamp(*target.column, 0, std::max(0, geometry.columnCount() - 1));
+            ensureColumnVisible();
         }
     }
 
@@ -334,36 +348,6 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         commitData();
         closeEditor();
         column = std::clamp(index, 0, geometry.columnCount() - 1);
-        ensureColumnVisible();
-    }
-
-    // Tab and Shift+Tab: past the last column to the first of the next row (appending at the
-    // end), before the first column to the last of the previous row.
-    void tab(bool forward)
-    {
-        if (!data.active() || geometry.columnCount() == 0)
-            return;
-        const int last = geometry.columnCount() - 1;
-        if (forward) {
-            if (column < last) {
-                setColumn(column + 1);
-                return;
-            }
-            rows.moveRow(RowEditing::RowMove::ByAppending, 1);
-            column = 0;
-        } else {
-            if (column > 0) {
-                setColumn(column - 1);
-                return;
-            }
-            if (data.query()->currentRow() > 0) {
-                rows.moveRow(RowEditing::RowMove::By, -1);
-            } else {
-                commitData();
-                closeEditor();
-            }
-            column = last;
-        }
         ensureColumnVisible();
     }
 
@@ -491,6 +475,7 @@ DbGrid::DbGrid(QWidget* parent)
             return;
         if (!ErrorDisplay::guard([&] { d->rows.moveRow(RowEditing::RowMove::To, value); }))
             d->updateScrollBars();
+        d->showMoves();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (d->syncingBars)
@@ -525,7 +510,7 @@ void DbGrid::setDataSource(db::DataSource* source)
         source->addListener(d.get());
     d->geometry.setTop(0);
     d->layoutColumns();
-    d->followCurrentRow();
+    d->followNow();
 }
 
 QStringList DbGrid::columns() const
@@ -608,6 +593,7 @@ QSize DbGrid::sizeHint() const
 
 void DbGrid::paintEvent(QPaintEvent*)
 {
+    d->bringUpToDate();
     QPainter p(viewport());
     GridPainter::State state;
     state.titleColor = d->fixedColor;
@@ -622,6 +608,7 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = true; // a key whose handling ended in an error goes no further either
     ErrorDisplay::guard([&] { taken = d->handle(GridKeys::inGrid(*event), event); });
+    d->showMoves();
     if (!taken)
         event->ignore();
 }
@@ -641,11 +628,13 @@ void DbGrid::inputMethodEvent(QInputMethodEvent* event)
 void DbGrid::mousePressEvent(QMouseEvent* event)
 {
     ErrorDisplay::guard([&] { d->press(event); });
+    d->showMoves();
 }
 
 void DbGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     ErrorDisplay::guard([&] { d->press(event); });
+    d->showMoves();
 }
 
 void DbGrid::mouseMoveEvent(QMouseEvent* event)
@@ -661,7 +650,7 @@ void DbGrid::mouseReleaseEvent(QMouseEvent*)
 void DbGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    d->followCurrentRow();
+    d->followNow();
 }
 
 void DbGrid::focusInEvent(QFocusEvent* event)
@@ -682,8 +671,9 @@ void DbGrid::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         d->editor.setFont(font());
+        d->geometry.fontChanged();
         d->layoutColumns();
-        d->followCurrentRow();
+        d->followNow();
     }
 }
 

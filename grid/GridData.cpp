@@ -54,6 +54,11 @@ bool GridData::canAppend() const
     return q && q->active() && q->canModify() && source_->autoEdit();
 }
 
+Qt::Alignment GridData::alignment(const db::Field* field)
+{
+    return (field && field->rightAligned()) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 QString GridData::fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));

@@ -44,6 +44,8 @@ public:
     // Rows can be added: the query is open and can be modified, and the source lets it edit.
     bool canAppend() const;
 
+    // Where a cell's text sits: numbers to the right, everything else (or no field) to the left.
+    static Qt::Alignment alignment(const db::Field* field);
     static QString fromUtf8(const std::string& text);
 
 private:

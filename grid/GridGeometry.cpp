@@ -52,7 +52,10 @@ void GridGeometry::layoutColumns(const std::function<db::Field*(int column)>& fi
 
 int GridGeometry::rowPitch() const
 {
-    return QFontMetrics(view_.font()).height() + 3;
+    // Measured once per font: a walk over the query asks for it at every row.
+    if (rowPitch_ == 0)
+        rowPitch_ = QFontMetrics(view_.font()).height() + 3;
+    return rowPitch_;
 }
 
 int GridGeometry::fullRows() const

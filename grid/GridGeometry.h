@@ -42,7 +42,8 @@ public:
     int xOffset() const { return xOffset_; } // pixels scrolled to the right
     void setXOffset(int offset) { xOffset_ = offset; }
 
-    int rowPitch() const; // text, margin, line
+    int rowPitch() const; // text, margin, line; kept until the font changes
+    void fontChanged() { rowPitch_ = 0; }
     int titlePitch() const { return rowPitch(); }
     int fullRows() const; // rows that fit wholly below the title row
     int columnLeft(int column) const;
@@ -66,6 +67,7 @@ private:
     std::vector<Column> columns_;
     int top_ = 0;
     int xOffset_ = 0;
+    mutable int rowPitch_ = 0; // 0: not measured for the current font
 };
 
 } // namespace grid

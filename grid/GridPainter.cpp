@@ -70,7 +70,7 @@ void GridPainter::paintRows(QPainter& p, const QRect& area, const QPalette& pal,
     std::vector<Qt::Alignment> aligns(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         fields[size_t(i)] = data_.field(geometry_.columns()[size_t(i)].stored.fieldName);
-        aligns[size_t(i)] = (fields[size_t(i)] && fields[size_t(i)]->rightAligned()) ? Qt::AlignRight : Qt::AlignLeft;
+        aligns[size_t(i)] = GridData::alignment(fields[size_t(i)]);
     }
     for (int s = 0; s < shown; ++s) {
         const int row = top + s;

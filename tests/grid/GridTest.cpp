@@ -382,6 +382,25 @@ TEST_F(GridTest, TheScrollBarRangeIsTheRowCount)
     EXPECT_EQ(bar->value(), 0);
 }
 
+TEST_F(GridTest, AWalkOfTheQueryBringsTheScrollBarAndPictureAlongByTheNextPaint)
+{
+    openOn(manyRows(100));
+    while (!query.eof())
+        query.next(); // outside any event, as a report's preparation walks
+    EXPECT_EQ(grid->topRow(), 100 - grid->visibleRowCount()) << "the shown rows move with every row";
+    // Painting brings the rest up to date, even when no time has passed since the walk.
+    const QImage picture = grid->viewport()->grab().toImage();
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 99);
+    const QRect last = grid->cellRect(grid->visibleRowCount() - 1, 0);
+    EXPECT_NE(picture.pixelColor(last.center()), grid->palette().color(QPalette::Base))
+        << "the last row is drawn";
+
+    query.first();
+    QTest::qWait(100); // the paced repaint needs no paint request from outside
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->topRow(), 0);
+}
+
 TEST_F(GridTest, ARefusedWriteFromTheScrollBarIsShownAndTheBarStaysOnTheRow)
 {
     openOn(manyRows(20));
