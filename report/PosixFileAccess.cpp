@@ -1,5 +1,8 @@
 #include "FileAccess.h"
 
+#include <QSaveFile>
+#include <QString>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,40 +59,26 @@ public:
         return bytes;
     }
 
+    // Qt's save file writes beside the target and renames into place; it keeps the replaced
+    // file's mode (a new one gets 0666 less the umask) and writes through a symbolic link to
+    // its target, as editors do.
     void writeWhole(const std::string& path, std::string_view bytes) override
     {
-        std::string temp = path + ".XXXXXX";
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0)
-            fail(errno);
-        auto abandon = [&](int error) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            fail(error);
-        };
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                abandon(errno);
+        QSaveFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly))
+            throw FileError(file.errorString().toStdString());
+        qint64 done = 0;
+        while (done < static_cast<qint64>(bytes.size())) {
+            const qint64 n = file.write(bytes.data() + done, static_cast<qint64>(bytes.size()) - done);
+            if (n <= 0) {
+                const std::string reason = file.errorString().toStdString();
+                file.cancelWriting();
+                throw FileError(reason);
             }
-            done += static_cast<std::size_t>(n);
+            done += n;
         }
-        ::fchmod(fd, 0644);
-        if (::fsync(fd) != 0)
-            abandon(errno);
-        if (::close(fd) != 0) {
-            const int error = errno;
-            ::unlink(temp.c_str());
-            fail(error);
-        }
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(temp.c_str());
-            fail(error);
-        }
+        if (!file.commit())
+            throw FileError(file.errorString().toStdString());
     }
 };
 

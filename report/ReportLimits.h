@@ -10,6 +10,13 @@ namespace report::limits {
 inline constexpr double kMaxMm = 10000;                    // ten metres: beyond any paper
 inline constexpr std::int64_t kMaxHundredths = 1000000;    // the same ten metres on a prepared page
 inline constexpr int kMaxSubReportDepth = 8;
-inline constexpr std::uint32_t kMaxBlockBytes = 256u << 20; // one unpacked block of pages
+// A prepared page holds what a real page can show: one text at most a dense sheet of small
+// Chinese characters, and the whole page, its commands and texts, a few dozen such sheets.
+// The band engine refuses to build more and the reader refuses to load more, so painting or
+// finding on a page is bounded whatever file is opened.
+inline constexpr std::size_t kMaxTextBytes = 64u << 10;
+inline constexpr std::size_t kMaxPageBytes = 512u << 10;
+inline constexpr int kPagesPerBlock = 64;                  // pages packed together
+inline constexpr std::uint32_t kMaxBlockBytes = kPagesPerBlock * kMaxPageBytes; // one unpacked block
 
 } // namespace report::limits

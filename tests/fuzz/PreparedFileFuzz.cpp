@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the preview as a prepared-report file (".frp"), then finds text in it,
 // paints its first pages and saves it again. Half the inputs get a correct checksum appended, so
 // that damage inside the file reaches the reader past the checksum. A file that loads must save
-// to the same bytes; every refusal must be a ReportError.
+// to the same bytes (one of an earlier version: to bytes that load and save to themselves);
+// every refusal must be a ReportError.
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
 #include "report/ReportError.h"
@@ -40,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const report::ReportError&) {
         return 0;
     }
-    if (pages.toBytes() != bytes)
+    const std::string saved = pages.toBytes();
+    if (saved != bytes && report::PreparedReport::fromBytes(saved, "saved.frp").toBytes() != saved)
         std::abort();
+    if (saved != bytes && bytes[8] == saved[8])
+        std::abort(); // a file of the current version changed on saving
     (void)pages.find("a", {}, false);
     (void)pages.find("钢", {pages.pageCount() / 2, 1, 1}, true);
     for (int p = 0; p < std::min(pages.pageCount(), 2); ++p) {

@@ -2,14 +2,21 @@
 #include "ReportTestSupport.h"
 
 #include "report/FileAccess.h"
+#include "report/PageCodec.h"
 #include "report/PreparedReport.h"
+#include "report/PreparedReportFile.h"
 #include "report/ReportError.h"
+#include "report/ReportLimits.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using report::CommandKind;
 using report::DrawCommand;
@@ -149,6 +156,152 @@ TEST(PreparedReport, SaysWhyAFileCannotBeOpened)
     }
 }
 
+TEST(PreparedReport, LoadsAFileOfTheFirstVersion)
+{
+    // The corpus file starts with the fuzzer's flag byte; the file itself follows.
+    std::ifstream in(QUILLMERE_FRP_CORPUS "/three_pages.frp", std::ios::binary);
+    const std::string file = std::string(std::istreambuf_iterator<char>(in), {}).substr(1);
+    ASSERT_EQ(file[8], 1) << "a version-1 file";
+    const PreparedReport old = PreparedReport::fromBytes(file, "old.frp");
+    ASSERT_EQ(old.pageCount(), 3);
+    EXPECT_FALSE(old.page(2).commands.empty());
+    // Saved again, it is a file of the current version with the same pages.
+    const std::string saved = old.toBytes();
+    EXPECT_GT(saved[8], 1);
+    expectSame(old, PreparedReport::fromBytes(saved, "new.frp"));
+}
+
+// What a built page may hold is what a loaded page may hold: a page over a limit stops the build
+// with a message, and the report keeps the pages before it.
+struct OversizeCase {
+    const char* name;
+    PageContent (*page)();
+    const char* message;
+};
+
+class PreparedReportOversize : public testing::TestWithParam<OversizeCase> {};
+
+PageContent pageOfTexts(int count, std::size_t bytes)
+{
+    PageContent page;
+    for (int i = 0; i < count; ++i)
+        page.commands.push_back(DrawCommand{CommandKind::Text, {0, i * 5.0, 100, 5}, 0, -1, std::string(bytes, 'x')});
+    return page;
+}
+
+TEST_P(PreparedReportOversize, IsRefusedWhenBuilt)
+{
+    PreparedReport r;
+    r.addStyle(DrawStyle{});
+    r.addPage(pageOfTexts(1, 10));
+    try {
+        r.addPage(GetParam().page());
+        FAIL();
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+    r.addPage(pageOfTexts(2, 20));
+    r.finish();
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(r.page(1).commands, pageOfTexts(2, 20).commands);
+    EXPECT_EQ(PreparedReport::fromBytes(r.toBytes(), "r.frp").pageCount(), 2);
+}
+
+TEST_P(PreparedReportOversize, IsRefusedWhenLoaded)
+{
+    // Written past the builder's checks, with a sound checksum.
+    report::PreparedPages pages;
+    pages.styles.push_back(DrawStyle{});
+    pages.sizes.push_back(report::PageSize{});
+    pages.pageSize.push_back(0);
+    std::string raw;
+    report::PageCodec::encode(raw, GetParam().page());
+    const std::string bytes = report::PreparedReportFile::write(pages, raw);
+    try {
+        PreparedReport::fromBytes(bytes, "big.frp");
+        FAIL();
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "\"big.frp\" is damaged and cannot be loaded");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PreparedReportOversize,
+    testing::Values(
+        OversizeCase{"TextOverTheLimit", [] { return pageOfTexts(1, report::limits::kMaxTextBytes + 1); },
+                     "Page 2 cannot be prepared: a text on it is longer than 65536 bytes"},
+        OversizeCase{"PageOverTheLimit",
+                     [] { return pageOfTexts(report::limits::kMaxPageBytes / report::limits::kMaxTextBytes + 1, report::limits::kMaxTextBytes); },
+                     "Page 2 cannot be prepared: it holds more than 524288 bytes of drawing"},
+        OversizeCase{"ObjectBeyondTenMetres",
+                     [] {
+                         PageContent page = pageOfTexts(1, 1);
+                         page.commands[0].rect.y = 10000.01;
+                         return page;
+                     },
+                     "Page 2 cannot be prepared: an object on it lies beyond 10000 mm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The real file system: a saved file keeps the mode of the one it replaces, a new one gets the
+// umask's, and a symbolic link is saved through to its target.
+class PreparedReportSavedFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        oldMask = ::umask(022);
+    }
+    void TearDown() override
+    {
+        ::umask(oldMask);
+        std::filesystem::remove_all(dir);
+    }
+    static mode_t modeOf(const std::filesystem::path& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quillmere-report-modes";
+    mode_t oldMask = 0;
+};
+
+TEST_F(PreparedReportSavedFile, KeepsTheModeOfTheFileItReplaces)
+{
+    const auto path = dir / "private.frp";
+    std::ofstream(path) << "old";
+    ::chmod(path.c_str(), 0600);
+    sample().save(path.string());
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(PreparedReport::load(path.string()).pageCount(), 150);
+
+    ::umask(077);
+    sample().save((dir / "new.frp").string());
+    EXPECT_EQ(modeOf(dir / "new.frp"), 0600u);
+    ::umask(022);
+    sample().save((dir / "shared.frp").string());
+    EXPECT_EQ(modeOf(dir / "shared.frp"), 0644u);
+}
+
+TEST_F(PreparedReportSavedFile, SavesThroughASymbolicLink)
+{
+    std::filesystem::create_directories(dir / "real");
+    const auto target = dir / "real" / "r.frp";
+    std::ofstream(target) << "old";
+    ::chmod(target.c_str(), 0640);
+    const auto link = dir / "link.frp";
+    std::filesystem::create_symlink(target, link);
+    sample().save(link.string());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(PreparedReport::load(target.string()).pageCount(), 150);
+    // Nothing is left beside either of them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), std::filesystem::directory_iterator()), 1);
+}
+
 struct DamageCase {
     const char* name;
     std::string (*damage)(std::string bytes);
@@ -181,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"r.frp\" is not a prepared report file"},
         DamageCase{"Newer",
                    [](std::string b) {
-                       b[8] = 2;
+                       b[8] = 3;
                        return b;
                    },
                    "\"r.frp\" was saved by a newer version of the program"},
