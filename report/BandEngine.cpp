@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace report {
 
@@ -17,6 +18,15 @@ namespace {
 
 using limits::kMaxSubReportDepth;
 constexpr int kMaxVariableDepth = 32;
+constexpr long long kPollSteps = 1024; // steps between two looks at the cancel check
+
+// A failed allocation is a layout asking too much, not a fault to show by its type name.
+std::string messageOf(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "The report needs more memory than there is";
+    return e.what();
+}
 
 } // namespace
 
@@ -69,6 +79,10 @@ struct BandEngine::Context : EvalContext {
     int line = 0;
     int variableDepth = 0;
     std::time_t now;
+    // Each variable is worked out once while the row, page and totals stand still, so
+    // variables built on variables cost their number, not the product of their uses.
+    std::unordered_map<const Variable*, Value> variables;
+    const std::string* object = nullptr; // the object being worked out
     std::unordered_map<const Expression*, ReportDataSet*> qualified; // a qualifier resolved once per build
 
     Context(BandEngine& e, std::time_t t) : engine(e), now(t) {}
@@ -81,14 +95,19 @@ struct BandEngine::Context : EvalContext {
                 if (dbase::equalNoCase(variable.name, n[0])) {
                     if (!variable.expression)
                         throw ReportError(variable.parseError);
+                    if (const auto known = variables.find(&variable); known != variables.end())
+                        return known->second;
                     if (variableDepth >= kMaxVariableDepth)
                         throw ReportError("Variable '" + variable.name + "' refers to itself");
+                    engine.spend(1, object ? *object : variable.name);
                     ++variableDepth;
                     struct Leave {
                         int& d;
                         ~Leave() { --d; }
                     } leave{variableDepth};
-                    return variable.expression->evaluate(*this);
+                    Value value = variable.expression->evaluate(*this);
+                    variables.emplace(&variable, value);
+                    return value;
                 }
             if (!source)
                 throw ReportError("Unknown name '" + n[0] + "'");
@@ -142,6 +161,20 @@ struct BandEngine::Context : EvalContext {
         std::snprintf(buf, sizeof buf, "%d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
         return Value::ofText(buf);
     }
+};
+
+// A band set in the order of the flow: title, header, rows, footer, summary.
+struct BandEngine::Walk {
+    enum class Stage { Title, Header, Rows, Footer, Summary, Done };
+    const LayoutPage& page;
+    const Band* data;
+    ReportDataSet* source;
+    double left;
+    Stage stage = Stage::Title;
+    int rowsDone = 0;
+
+    // The header repeats on a new page while the rows go on.
+    bool inRows() const { return stage == Stage::Rows && data; }
 };
 
 BandEngine::BandEngine(const Layout& layout, DataNames& names, const TextMeasure& measure, PreparedReport& out,
@@ -224,11 +257,13 @@ void BandEngine::countRow(const Band& dataBand, bool pageScope)
             continue;
         }
         try {
+            context_->variables.clear(); // the totals before this one may have moved
+            context_->object = &a->objectName;
             a->add(Expression::numberOf(a->argument->evaluate(*context_)));
         } catch (const BuildError&) {
             throw;
         } catch (const std::exception& e) {
-            throw BuildError(a->objectName, e.what());
+            throw BuildError(a->objectName, messageOf(e));
         }
     }
 }
@@ -261,12 +296,17 @@ ReportDataSet* BandEngine::sourceOf(const Band& band)
 
 BandEngine::Placed BandEngine::evaluate(const Band& band, ReportDataSet* source)
 {
+    spend(1 + static_cast<long long>(band.objects.size()), band.name);
+    where_ = &band.name;
     Placed placed;
     placed.height = band.heightMm;
     placed.left = left_;
     context_->source = source;
+    if (!context_->variables.empty())
+        context_->variables.clear();
     placed.commands.reserve(band.objects.size());
     for (const LayoutObject& object : band.objects) {
+        context_->object = &object.name;
         try {
             DrawCommand command;
             command.rect = object.rect;
@@ -309,7 +349,7 @@ BandEngine::Placed BandEngine::evaluate(const Band& band, ReportDataSet* source)
         } catch (const BuildError&) {
             throw;
         } catch (const std::exception& e) {
-            throw BuildError(object.name, e.what());
+            throw BuildError(object.name, messageOf(e));
         }
     }
     return placed;
@@ -372,43 +412,76 @@ void BandEngine::runSubReport(const LayoutObject& object, double top)
         throw BuildError(object.name, "Unknown page '" + object.subPage + "'");
     if (subReportDepth_ >= kMaxSubReportDepth)
         throw BuildError(object.name, "Sub-reports nested too deeply");
+    spend(1, object.name);
     ++subReportDepth_;
-    struct Leave {
-        int& d;
-        ~Leave() { --d; }
-    } leave{subReportDepth_};
     const double savedLeft = left_;
     const int savedLine = context_->line;
     ReportDataSet* savedSource = context_->source;
     left_ += object.rect.x;
     y_ = std::max(contentTop_, std::min(top, limit_));
-    runBandSet(*sub);
+    const Band* data = bandOf(*sub, BandKind::MasterData);
+    Walk walk{*sub, data, data ? sourceOf(*data) : nullptr, left_};
+    walks_.push_back(&walk);
+    struct Leave {
+        BandEngine& e;
+        ~Leave()
+        {
+            e.walks_.pop_back();
+            --e.subReportDepth_;
+        }
+    } leave{*this};
+    while (advance(walk)) {
+    }
     left_ = savedLeft;
     context_->line = savedLine;
     context_->source = savedSource;
 }
 
-// A sub-report's band set: title, header, rows, footer, summary, in the page flow.
-void BandEngine::runBandSet(const LayoutPage& page)
+// One stage, or one row, of a walk; false once the walk is done.
+bool BandEngine::advance(Walk& walk)
 {
-    const Band* data = bandOf(page, BandKind::MasterData);
-    ReportDataSet* source = data ? sourceOf(*data) : nullptr;
-    if (const Band* title = bandOf(page, BandKind::ReportTitle))
-        putBand(*title, source);
-    startRows(data, source);
-    if (const Band* header = bandOf(page, BandKind::MasterHeader))
-        putBand(*header, source);
-    if (data)
-        for (int line = 1; source ? !source->eof() : line == 1; ++line)
-            putRow(*data, source, line);
-    if (const Band* footer = bandOf(page, BandKind::MasterFooter))
-        putBand(*footer, source);
-    if (const Band* summary = bandOf(page, BandKind::ReportSummary))
-        putBand(*summary, source);
+    using Stage = Walk::Stage;
+    switch (walk.stage) {
+    case Stage::Title:
+        if (const Band* title = bandOf(walk.page, BandKind::ReportTitle))
+            putBand(*title, walk.source);
+        if (pageHeaderAfterTitle_) {
+            pageHeaderAfterTitle_ = false;
+            putPageHeader(); // the title above it still counts as the page's flow
+        }
+        walk.stage = Stage::Header;
+        break;
+    case Stage::Header:
+        startRows(walk.data, walk.source);
+        if (const Band* header = bandOf(walk.page, BandKind::MasterHeader))
+            putBand(*header, walk.source);
+        walk.stage = Stage::Rows;
+        break;
+    case Stage::Rows:
+        if (!walk.data || (walk.source ? walk.source->eof() : walk.rowsDone >= 1))
+            walk.stage = Stage::Footer;
+        else
+            putRow(*walk.data, walk.source, ++walk.rowsDone);
+        break;
+    case Stage::Footer:
+        if (const Band* footer = bandOf(walk.page, BandKind::MasterFooter))
+            putBand(*footer, walk.source);
+        walk.stage = Stage::Summary;
+        break;
+    case Stage::Summary:
+        if (const Band* summary = bandOf(walk.page, BandKind::ReportSummary))
+            putBand(*summary, walk.source);
+        walk.stage = Stage::Done;
+        break;
+    case Stage::Done: break;
+    }
+    return walk.stage != Stage::Done;
 }
 
 void BandEngine::startRows(const Band* dataBand, ReportDataSet* source)
 {
+    if (dataBand)
+        where_ = &dataBand->name;
     if (source) {
         source->openIfClosed();
         source->first();
@@ -420,6 +493,14 @@ void BandEngine::startRows(const Band* dataBand, ReportDataSet* source)
 // One row: its running totals, its band, then the page's totals once the row has its page.
 void BandEngine::putRow(const Band& dataBand, ReportDataSet* source, int line)
 {
+    if (source) {
+        // The budget grows with the rows a data set holds, however often it is walked.
+        int& seen = rowsSeen_[source];
+        if (line > seen) {
+            rows_ += line - seen;
+            seen = line;
+        }
+    }
     context_->line = line;
     context_->source = source;
     countRow(dataBand, false);
@@ -427,8 +508,23 @@ void BandEngine::putRow(const Band& dataBand, ReportDataSet* source, int line)
     context_->line = line;
     context_->source = source;
     countRow(dataBand, true);
-    if (source)
+    if (source) {
+        where_ = &dataBand.name;
         source->next();
+    }
+}
+
+void BandEngine::spend(long long steps, const std::string& object)
+{
+    steps_ += steps;
+    if (steps_ > limits::kBuildStepsBase + limits::kBuildStepsPerRow * rows_)
+        throw BuildError(object, "The report takes more steps than its " + std::to_string(rows_)
+                                     + " rows can need: its sub-reports or variables repeat too often");
+    if (steps_ >= nextPoll_) {
+        nextPoll_ = steps_ + kPollSteps;
+        if (cancelCheck_ && cancelCheck_())
+            throw BuildCancelled{};
+    }
 }
 
 // Page headers and footers go where they belong, whatever room they take.
@@ -440,42 +536,71 @@ void BandEngine::putAt(Placed& placed, double top)
     }
 }
 
+void BandEngine::putPageHeader()
+{
+    const LayoutPage& page = layout_.pages[layoutPage_];
+    const Band* header = bandOf(page, BandKind::PageHeader);
+    if (!header)
+        return;
+    const double savedLeft = left_;
+    const int savedLine = context_->line;
+    ReportDataSet* savedSource = context_->source;
+    left_ = page.leftMm;
+    Placed placed = evaluate(*header, rowsSource_);
+    putAt(placed, y_);
+    y_ += placed.height;
+    context_->line = savedLine;
+    context_->source = savedSource;
+    left_ = savedLeft;
+}
+
+void BandEngine::checkRoom()
+{
+    if (limit_ - contentTop_ >= limits::kMinBandRoomMm)
+        return;
+    const LayoutPage& page = layout_.pages[layoutPage_];
+    if (const Band* header = bandOf(page, BandKind::PageHeader))
+        throw BuildError(header->name, "The page's headers and footer leave no room for its bands");
+    throw BuildError(page.name, "The page's margins, headers and footer leave no room for its bands");
+}
+
 void BandEngine::newPage()
 {
     const LayoutPage& page = layout_.pages[layoutPage_];
+    spend(limits::kBuildStepsPerPage, page.name);
     current_ = PageContent{page.size(), {}};
     ++pageNumber_;
-    const double savedLeft = left_;
-    left_ = page.leftMm;
     y_ = page.topMm;
     const Band* footer = bandOf(page, BandKind::PageFooter);
     limit_ = current_.size.heightMm - page.bottomMm - (footer ? footer->heightMm : 0);
     contentTop_ = -1; // the headers below are put whatever room they take
     resetAggregates(nullptr, true);
+    if (!pageHeaderAfterTitle_)
+        putPageHeader();
+    // The headers of the rows that continue here, outer ones first, each at its own place.
+    const double savedLeft = left_;
     const int savedLine = context_->line;
     ReportDataSet* savedSource = context_->source;
-    auto putHeader = [&](const Band& band, ReportDataSet* source) {
-        Placed placed = evaluate(band, source);
+    for (Walk* walk : walks_) {
+        const Band* header = bandOf(walk->page, BandKind::MasterHeader);
+        if (!header || !walk->inRows())
+            continue;
+        left_ = walk->left;
+        Placed placed = evaluate(*header, walk->source);
         putAt(placed, y_);
         y_ += placed.height;
-    };
-    if (const Band* header = bandOf(page, BandKind::PageHeader))
-        putHeader(*header, rowsSource_);
-    if (repeatHeader_)
-        putHeader(*repeatHeader_, rowsSource_);
+    }
     context_->line = savedLine;
     context_->source = savedSource;
     left_ = savedLeft;
     contentTop_ = y_;
-    if (contentTop_ >= limit_) {
-        const Band* header = bandOf(page, BandKind::PageHeader);
-        throw BuildError(header ? header->name : page.name, "The page's headers and footer leave no room for its bands");
-    }
+    checkRoom();
 }
 
 void BandEngine::finishPage()
 {
     const LayoutPage& page = layout_.pages[layoutPage_];
+    pageHeaderAfterTitle_ = false; // a title taller than the page: the pages after it have headers
     if (const Band* footer = bandOf(page, BandKind::PageFooter)) {
         const double savedLeft = left_;
         ReportDataSet* savedSource = context_->source;
@@ -495,9 +620,12 @@ void BandEngine::startLayoutPage()
     const LayoutPage& page = layout_.pages[layoutPage_];
     rowsBand_ = bandOf(page, BandKind::MasterData);
     rowsSource_ = rowsBand_ ? sourceOf(*rowsBand_) : nullptr;
-    repeatHeader_ = nullptr;
-    rowsDone_ = 0;
     left_ = page.leftMm;
+    walks_.clear();
+    top_ = std::make_unique<Walk>(Walk{page, rowsBand_, rowsSource_, left_});
+    walks_.push_back(top_.get());
+    // The title opens the report; the page header goes below it.
+    pageHeaderAfterTitle_ = bandOf(page, BandKind::ReportTitle) != nullptr;
     newPage();
 }
 
@@ -511,14 +639,13 @@ bool BandEngine::buildNextPage()
         throw;
     } catch (const std::exception& e) {
         // A data set that fails to open or move: the band running over it is the failing object.
-        throw BuildError(rowsBand_ ? rowsBand_->name : std::string(), e.what());
+        throw BuildError(where_ ? *where_ : std::string(), messageOf(e));
     }
     return phase_ != Phase::Done;
 }
 
 void BandEngine::step()
 {
-    const LayoutPage* page = layoutPage_ < layout_.pages.size() ? &layout_.pages[layoutPage_] : nullptr;
     switch (phase_) {
     case Phase::StartPage:
         while (layoutPage_ < layout_.pages.size() && layout_.pages[layoutPage_].subReport)
@@ -529,39 +656,11 @@ void BandEngine::step()
             return;
         }
         startLayoutPage();
-        phase_ = Phase::Title;
+        phase_ = Phase::Walk;
         return;
-    case Phase::Title:
-        if (const Band* title = bandOf(*page, BandKind::ReportTitle))
-            putBand(*title, rowsSource_);
-        phase_ = Phase::Header;
-        return;
-    case Phase::Header: {
-        startRows(rowsBand_, rowsSource_);
-        const Band* header = bandOf(*page, BandKind::MasterHeader);
-        if (header)
-            putBand(*header, rowsSource_);
-        repeatHeader_ = rowsBand_ ? header : nullptr;
-        phase_ = Phase::Rows;
-        return;
-    }
-    case Phase::Rows:
-        if (!rowsBand_ || (rowsSource_ ? rowsSource_->eof() : rowsDone_ >= 1)) {
-            repeatHeader_ = nullptr;
-            phase_ = Phase::Footer;
-            return;
-        }
-        putRow(*rowsBand_, rowsSource_, ++rowsDone_);
-        return;
-    case Phase::Footer:
-        if (const Band* footer = bandOf(*page, BandKind::MasterFooter))
-            putBand(*footer, rowsSource_);
-        phase_ = Phase::Summary;
-        return;
-    case Phase::Summary:
-        if (const Band* summary = bandOf(*page, BandKind::ReportSummary))
-            putBand(*summary, rowsSource_);
-        phase_ = Phase::EndPage;
+    case Phase::Walk:
+        if (!advance(*top_))
+            phase_ = Phase::EndPage;
         return;
     case Phase::EndPage:
         finishPage();

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace report {
+
+// Thrown out of a build whose cancel check said stop; the pages built so far are abandoned.
+struct BuildCancelled {};
 
 // A build in progress, driven one page at a time.
 class ReportBuild {
 public:
     virtual bool buildNextPage() = 0; // false once the report is complete; throws BuildError
     virtual int pagesBuilt() const = 0;
+    // Asked now and then while a page is built, so a long page can be stopped too: true throws
+    // BuildCancelled out of buildNextPage(). None by default.
+    virtual void setCancelCheck(std::function<bool()> check) { (void)check; }
     virtual ~ReportBuild() = default;
 };
 

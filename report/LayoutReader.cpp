@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 namespace report {
 
@@ -307,23 +308,39 @@ private:
     // Every sub-report names a sub-report page, and none contains itself.
     void checkSubReports(const Layout& layout)
     {
+        std::unordered_map<const LayoutPage*, int> heights;
         for (const LayoutPage& page : layout.pages)
-            if (!page.subReport)
-                walk(layout, page, 0);
+            if (!page.subReport && heightBelow(layout, page, heights, 0) > kMaxSubReportDepth)
+                throw Damage{"sub-reports nested too deeply or in a circle"};
     }
 
-    void walk(const Layout& layout, const LayoutPage& page, int depth)
+    // How many sub-report levels a page opens below it; each page is looked at once, so ten
+    // sub-reports to a band, many levels down, cost their count and not their product.
+    int heightBelow(const Layout& layout, const LayoutPage& page, std::unordered_map<const LayoutPage*, int>& heights,
+                    int depth)
     {
         if (depth > kMaxSubReportDepth)
             throw Damage{"sub-reports nested too deeply or in a circle"};
+        constexpr int inProgress = -1;
+        auto [it, fresh] = heights.try_emplace(&page, inProgress);
+        if (!fresh) {
+            if (it->second == inProgress)
+                throw Damage{"sub-reports nested too deeply or in a circle"};
+            return it->second;
+        }
+        int height = 0;
         for (const Band& band : page.bands)
             for (const LayoutObject& o : band.objects)
                 if (o.kind == ObjectKind::SubReport) {
                     const LayoutPage* sub = layout.pageNamed(o.subPage);
                     if (!sub || !sub->subReport)
                         throw Damage{"a sub-report whose page is missing"};
-                    walk(layout, *sub, depth + 1);
+                    height = std::max(height, 1 + heightBelow(layout, *sub, heights, depth + 1));
+                    if (height > kMaxSubReportDepth)
+                        throw Damage{"sub-reports nested too deeply or in a circle"};
                 }
+        heights[&page] = height;
+        return height;
     }
 
     QByteArray data_;

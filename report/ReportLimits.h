@@ -18,5 +18,11 @@ inline constexpr std::size_t kMaxTextBytes = 64u << 10;
 inline constexpr std::size_t kMaxPageBytes = 512u << 10;
 inline constexpr int kPagesPerBlock = 64;                  // pages packed together
 inline constexpr std::uint32_t kMaxBlockBytes = kPagesPerBlock * kMaxPageBytes; // one unpacked block
+// The band engine's budget: steps (bands and objects worked out, variables, rows, pages) may
+// grow with the rows the data sets hold, not with how often a layout repeats itself.
+inline constexpr long long kBuildStepsBase = 1000000;
+inline constexpr long long kBuildStepsPerRow = 200;
+inline constexpr long long kBuildStepsPerPage = 100;
+inline constexpr double kMinBandRoomMm = 1;                 // what a page must leave for its bands
 
 } // namespace report::limits

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 using report::BandEngine;
 using report::PreparedReport;
 
@@ -233,6 +235,199 @@ TEST(BandEngine, LeavesTheLayoutAsItWas)
     names.add("Items", numberedRows(7));
     build(layout, names);
     EXPECT_EQ(report::LayoutWriter::write(layout), before);
+}
+
+TEST(BandEngine, PutsTheTitleAboveThePageHeaderOnTheFirstPageOnly)
+{
+    const auto layout = layoutOf(
+        "<page height=\"60\" top=\"10\" bottom=\"10\">"
+        "<band kind=\"pageHeader\" height=\"5\"><text width=\"20\" height=\"5\">Head [PAGE#]</text></band>"
+        "<band kind=\"title\" height=\"8\"><text width=\"20\" height=\"5\">Title</text></band>"
+        "<band kind=\"masterData\" dataset=\"Items\" height=\"10\"><text width=\"20\" height=\"5\">[NAME]</text></band>"
+        "</page>");
+    MemoryNames names;
+    names.add("Items", numberedRows(5));
+    const Built b = build(layout, names);
+    ASSERT_EQ(b.pages.pageCount(), 2);
+    EXPECT_EQ(textsOn(b.pages, 0), (Texts{"Title", "Head 1", "row 1", "row 2"}));
+    EXPECT_EQ(textsOn(b.pages, 1), (Texts{"Head 2", "row 3", "row 4", "row 5"}));
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 0, "Title").y, 10);
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 0, "Head 1").y, 18);
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 0, "row 1").y, 23);
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 1, "Head 2").y, 10);
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 1, "row 3").y, 15);
+}
+
+TEST(BandEngine, RepeatsASubReportsHeaderOnEveryPageItsRowsContinueOn)
+{
+    // 80 mm below the page header: the sub-report, drawn from its band's top, puts its header
+    // and six rows on page 1.
+    const auto layout = layoutOf(
+        "<page height=\"100\" top=\"10\" bottom=\"10\" left=\"10\">"
+        "<band kind=\"pageHeader\" height=\"10\"><text width=\"20\" height=\"5\">Page [PAGE#]</text></band>"
+        "<band kind=\"title\" height=\"10\"><subreport left=\"5\" width=\"50\" height=\"10\" page=\"Sub\"/></band>"
+        "<band kind=\"summary\" height=\"10\"><text width=\"20\" height=\"5\">end</text></band></page>"
+        "<page name=\"Sub\" subreport=\"1\">"
+        "<band kind=\"masterHeader\" height=\"10\"><text width=\"20\" height=\"5\">Names</text></band>"
+        "<band kind=\"masterData\" dataset=\"Items\" height=\"10\"><text width=\"20\" height=\"5\">[NAME]</text></band>"
+        "</page>");
+    MemoryNames names;
+    names.add("Items", numberedRows(8));
+    const Built b = build(layout, names);
+    ASSERT_EQ(b.pages.pageCount(), 2);
+    EXPECT_EQ(textsOn(b.pages, 0), (Texts{"Page 1", "Names", "row 1", "row 2", "row 3", "row 4", "row 5", "row 6"}));
+    EXPECT_EQ(textsOn(b.pages, 1), (Texts{"Page 2", "Names", "row 7", "row 8", "end"}));
+    // The repeated header keeps the sub-report's place across the page.
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 1, "Names").x, 15);
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 1, "Names").y, 20);
+    EXPECT_DOUBLE_EQ(boxOf(b.pages, 1, "row 7").y, 30);
+}
+
+// Sub-reports ten to a band, `depth` levels down: ten to the power of `depth` leaves.
+std::string fannedSubReports(int depth)
+{
+    std::string objects;
+    auto band = [](int level, const std::string& next) {
+        std::string s = "<band kind=\"title\" name=\"Level" + std::to_string(level) + "\" height=\"0\">";
+        for (int i = 0; i < 10; ++i)
+            s += "<subreport name=\"Sub" + std::to_string(level) + "_" + std::to_string(i) + "\" page=\"" + next + "\"/>";
+        return s + "</band>";
+    };
+    std::string layout = "<page name=\"P\">" + band(0, "S1") + "</page>";
+    for (int level = 1; level <= depth; ++level) {
+        layout += "<page name=\"S" + std::to_string(level) + "\" subreport=\"1\">";
+        layout += level < depth ? band(level, "S" + std::to_string(level + 1))
+                                : "<band kind=\"title\" name=\"Leaf\" height=\"0\"><text name=\"Leaf\">leaf</text></band>";
+        layout += "</page>";
+    }
+    return layout;
+}
+
+// Variables that each use the one before ten times, `depth` deep.
+std::string stackedVariables(int depth)
+{
+    std::string layout = "<dictionary><variable name=\"V0\">QTY</variable>";
+    for (int level = 1; level <= depth; ++level) {
+        layout += "<variable name=\"V" + std::to_string(level) + "\">";
+        for (int i = 0; i < 10; ++i)
+            layout += (i ? " + V" : "V") + std::to_string(level - 1);
+        layout += "</variable>";
+    }
+    return layout + "</dictionary><page><band kind=\"masterData\" dataset=\"Items\">"
+                    "<text name=\"Total\" width=\"50\">[V" + std::to_string(depth) + "]</text></band></page>";
+}
+
+TEST(BandEngine, WorksOutEachVariableOnceForAllItsUses)
+{
+    const auto layout = layoutOf(stackedVariables(9));
+    MemoryNames names;
+    names.add("Items", numberedRows(2));
+    const Built b = build(layout, names);
+    EXPECT_EQ(textsOn(b.pages, 0), (Texts{"1000000000", "2000000000"}));
+}
+
+struct RunawayCase {
+    const char* name;
+    std::string layout;
+    std::string object;
+    std::string message;
+};
+
+class BandEngineRunaway : public testing::TestWithParam<RunawayCase> {};
+
+// Layouts whose work or pages would grow far beyond their data stop early with a message.
+TEST_P(BandEngineRunaway, StopsWithAMessageNamingTheObject)
+{
+    const auto layout = layoutOf(GetParam().layout);
+    MemoryNames names;
+    names.add("Items", numberedRows(3));
+    try {
+        build(layout, names);
+        FAIL() << "the build should stop";
+    } catch (const report::BuildError& e) {
+        EXPECT_EQ(e.objectName().substr(0, GetParam().object.size()), GetParam().object);
+        EXPECT_EQ(e.message(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BandEngineRunaway,
+    testing::Values(
+        RunawayCase{"SubReportsTenToABandEightDeep", fannedSubReports(8), "",
+                    "The report takes more steps than its 0 rows can need: its sub-reports or variables repeat "
+                    "too often"},
+        RunawayCase{"NoRoomBetweenTheMargins",
+                    "<page name=\"P\" height=\"20.000001\" top=\"10\" bottom=\"10\">"
+                    "<band kind=\"masterData\" dataset=\"Items\" height=\"5\"><text>[NAME]</text></band></page>",
+                    "P", "The page's margins, headers and footer leave no room for its bands"},
+        RunawayCase{"NoRoomBelowTheFooter",
+                    "<page name=\"P\" height=\"30\" top=\"10\" bottom=\"10\">"
+                    "<band kind=\"pageFooter\" height=\"9.9999\"/>"
+                    "<band kind=\"masterData\" dataset=\"Items\" height=\"5\"><text>[NAME]</text></band></page>",
+                    "P", "The page's margins, headers and footer leave no room for its bands"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A data set that runs out of memory where the case says.
+class StarvedDataSet : public MemoryDataSet {
+public:
+    enum class Where { Field, Next };
+    StarvedDataSet(Where where) : MemoryDataSet("Items", numberedRows(3)), where_(where) {}
+    std::optional<report::Value> value(std::string_view field) const override
+    {
+        if (where_ == Where::Field && field == "NAME")
+            throw std::bad_alloc();
+        return MemoryDataSet::value(field);
+    }
+    void next() override
+    {
+        if (where_ == Where::Next)
+            throw std::bad_alloc();
+        MemoryDataSet::next();
+    }
+
+private:
+    Where where_;
+};
+
+class StarvedNames : public report::DataNames {
+public:
+    explicit StarvedNames(StarvedDataSet::Where where) : items(where) {}
+    report::ReportDataSet* bandSource(std::string_view) override { return &items; }
+    report::ReportDataSet* fieldSource(std::string_view) override { return &items; }
+    StarvedDataSet items;
+};
+
+TEST(BandEngine, SaysWhichObjectRanOutOfMemory)
+{
+    const std::pair<StarvedDataSet::Where, std::string> cases[] = {
+        {StarvedDataSet::Where::Field, "Name: The report needs more memory than there is"},
+        {StarvedDataSet::Where::Next, "Rows: The report needs more memory than there is"},
+    };
+    const auto layout = layoutOf(listing);
+    for (const auto& [where, message] : cases) {
+        StarvedNames names(where);
+        try {
+            build(layout, names);
+            ADD_FAILURE() << message;
+        } catch (const report::BuildError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+TEST(BandEngine, AsksTheCancelCheckInsideALongPageAndStopsWhenItSaysSo)
+{
+    const auto layout = layoutOf(fannedSubReports(8));
+    MemoryNames names;
+    names.add("Items", numberedRows(1));
+    static const report::PlainTextMeasure measure;
+    PreparedReport pages;
+    BandEngine engine(layout, names, measure, pages);
+    int asked = 0;
+    engine.setCancelCheck([&asked] { return ++asked == 5; });
+    EXPECT_THROW(engine.buildNextPage(), report::BuildCancelled);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(engine.pagesBuilt(), 0) << "the one long page was not finished";
 }
 
 } // namespace
