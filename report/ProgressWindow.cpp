@@ -39,6 +39,9 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     cancel_->setObjectName(QStringLiteral("CancelButton"));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::reject);
+    paintLater_.setSingleShot(true);
+    connect(&paintLater_, &QTimer::timeout, this,
+            [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest)); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -84,6 +87,16 @@ bool ProgressWindow::event(QEvent* event)
         buildAll();
         return true;
     }
+    if (event->type() == QEvent::UpdateRequest && building_) {
+        // The window's dirty region waits; the held-back request paints it, with the line as it
+        // stands then.
+        if (sincePaint_.isValid() && sincePaint_.elapsed() < kPaintIntervalMs) {
+            if (!paintLater_.isActive())
+                paintLater_.start(kPaintIntervalMs - static_cast<int>(sincePaint_.elapsed()));
+            return true;
+        }
+        sincePaint_.restart();
+    }
     return QDialog::event(event);
 }
 
@@ -92,23 +105,44 @@ void ProgressWindow::buildAll()
     if (!build_)
         return;
     building_ = true;
+    sincePaint_.invalidate();
+    sincePoll_.start();
+    build_->setCancelCheck([this] { return cancelAsked(); });
     try {
         while (!cancelled_ && build_->buildNextPage()) {
             line_->setText(pageLine(build_->pagesBuilt() + 1));
             emit pageBuilt(build_->pagesBuilt());
             QCoreApplication::processEvents();
+            sincePoll_.restart();
         }
+    } catch (const BuildCancelled&) {
+        cancelled_ = true;
     } catch (...) {
         error_ = std::current_exception();
     }
+    build_->setCancelCheck({});
     building_ = false;
+    if (paintLater_.isActive()) {
+        paintLater_.stop();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+    }
     done(cancelled_ || error_ ? Rejected : Accepted);
+}
+
+bool ProgressWindow::cancelAsked()
+{
+    if (!cancelled_ && sincePoll_.elapsed() >= kCancelPollMs) {
+        QCoreApplication::processEvents();
+        sincePoll_.restart();
+    }
+    return cancelled_;
 }
 
 void ProgressWindow::reject()
 {
     if (build_) {
-        // The build stops between pages; the window closes when it has.
+        // The build stops after the page, or at its next look inside a long one; the window
+        // closes when it has.
         cancelled_ = true;
         return;
     }

@@ -4,15 +4,19 @@
 #include "report/ReportError.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "report/BuildRunner.h"
 
 namespace {
 
@@ -33,6 +37,9 @@ public:
         return built_ < pages_;
     }
     int pagesBuilt() const override { return built_; }
+    void setCancelCheck(std::function<bool()> check) override { cancelCheck = std::move(check); }
+
+    std::function<bool()> cancelCheck;
 
 private:
     int pages_;
@@ -140,6 +147,70 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"Escape", [](report::ProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         CancelCase{"CloseBox", [](report::ProgressWindow& w) { w.close(); }}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// A page that never ends by itself: it asks the window's cancel check until that says stop, as
+// the band engine does inside a long page, and the Cancel arrives as an event meanwhile.
+TEST_P(ProgressCancel, StopsInsideALongPage)
+{
+    FakeBuild build(5);
+    int asked = 0;
+    build.duringPage = [this, &build, &asked](int) {
+        QTimer::singleShot(0, &window, [this] { GetParam().cancel(window); });
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            ++asked;
+            if (build.cancelCheck())
+                throw report::BuildCancelled{};
+        }
+    };
+    EXPECT_FALSE(window.run("", build));
+    EXPECT_EQ(build.pagesBuilt(), 0) << "the long page was given up";
+    EXPECT_GT(asked, 1);
+    EXPECT_FALSE(window.isVisible());
+
+    FakeBuild next(2);
+    EXPECT_TRUE(window.run("", next));
+    EXPECT_EQ(next.pagesBuilt(), 2);
+}
+
+// Paints of the progress line, each with the page the build was on as it was painted.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* line, const FakeBuild& build) : line_(line), build_(build) { line->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (static_cast<QLabel*>(line_)->text() != QString("Page %1").arg(build_.pagesBuilt() + 1))
+                ++stale;
+        }
+        return false;
+    }
+    int paints = 0;
+    int stale = 0;
+
+private:
+    QWidget* line_;
+    const FakeBuild& build_;
+};
+
+TEST_F(ProgressWindowTest, RepaintsAtTheScreensPaceNotAtEveryPageWithTheLineCurrent)
+{
+    FakeBuild build(400);
+    QStringList lines;
+    build.duringPage = [this, &lines](int) { lines << window.progressLine()->text(); };
+    PaintWatch watch(window.progressLine(), build);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(window.run("", build));
+    const qint64 ms = took.elapsed();
+    EXPECT_EQ(lines.size(), 400);
+    EXPECT_EQ(lines.last(), "Page 400") << "the line names every page as it is built";
+    EXPECT_GE(watch.paints, 1);
+    EXPECT_LE(watch.paints, ms / 16 + 3) << "over " << ms << " ms";
+    EXPECT_EQ(watch.stale, 0);
+}
 
 TEST_F(ProgressWindowTest, AnErrorWhileBuildingLeavesRunAfterTheWindowHasClosed)
 {
