@@ -108,7 +108,10 @@ void EngineStatement::readColumns()
     // table is then run by the engine itself.
     const char* sql = sqlite3_sql(statement_);
     const StatementShape shape = StatementShape::of(sql ? sql : "");
-    if (!shape.rowsAreRecords)
+    // The column metadata names the table under a view too: only the table itself, named
+    // directly, has rows that are its records.
+    if (!shape.rowsAreRecords || !equalNoCase(shape.table, entry->name) ||
+        !(shape.schema.empty() || equalNoCase(shape.schema, "temp")))
         return;
     updatableTable_ = entry->name;
     if (!shape.wholeTable)

@@ -144,11 +144,14 @@ public:
                 break;
         }
         // One table, perhaps named with its schema, perhaps with an alias.
-        if (!name())
+        std::string table;
+        if (!name(table))
             return shape;
+        std::string schema;
         if (at().isPunct('.')) {
             ++i_;
-            if (!name())
+            schema = std::move(table);
+            if (!name(table))
                 return shape;
         }
         if (take("AS")) {
@@ -173,6 +176,8 @@ public:
             return shape;
         shape.rowsAreRecords = true;
         shape.wholeTable = !filtered && plainColumns;
+        shape.schema = std::move(schema);
+        shape.table = std::move(table);
         return shape;
     }
 
@@ -189,12 +194,31 @@ private:
         ++i_;
         return true;
     }
-    bool name()
+    bool name(std::string& out)
     {
         if (!at().isName() || clauseWord(at()))
             return false;
+        out = unquoted(at());
         ++i_;
         return true;
+    }
+
+    // A name as SQLite reads it: "a""b" is a"b, [a] is a.
+    static std::string unquoted(const Token& t)
+    {
+        if (t.kind != Token::Quoted)
+            return std::string(t.text);
+        const std::string_view inner = t.text.substr(1, t.text.size() - 2);
+        const char quote = t.text.front();
+        if (quote == '[')
+            return std::string(inner);
+        std::string out;
+        for (std::size_t k = 0; k < inner.size(); ++k) {
+            out += inner[k];
+            if (inner[k] == quote)
+                ++k; // the second of a doubled quote
+        }
+        return out;
     }
 
     // A condition or a limit, up to the word that ends it (at the outer level): something, with

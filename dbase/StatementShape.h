@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dbase {
@@ -14,6 +15,10 @@ namespace dbase {
 struct StatementShape {
     bool rowsAreRecords = false; // the form above: each row is one record of the table, at most once
     bool wholeTable = false;     // besides, no WHERE or LIMIT and every column a bare name or '*'
+    // The name after FROM without its quotes, and its schema when one is written. SQLite's column
+    // metadata looks through views, so only this tells the table itself from a view over it.
+    std::string schema;
+    std::string table;
 
     static StatementShape of(std::string_view sql);
 };

@@ -53,6 +53,48 @@ INSTANTIATE_TEST_SUITE_P(
         UpdatableCase{"pragma table_info(sb_tsjh)", ""},
         UpdatableCase{"delete from sb_tsjh where 0", ""}));
 
+// A view or a common table expression over a table reads like the table to SQLite's column
+// metadata; its rows are still its own, filtered as it says, and not records to write back.
+struct ViewCase {
+    const char* name;
+    const char* define; // run first; "" for none
+    const char* sql;
+    std::vector<std::string> keys; // LDLP_NO of each row
+    const char* table;             // "" when the result is not updatable
+};
+
+class EngineView : public EngineFixture, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(EngineView, GivesItsOwnRows)
+{
+    const ViewCase& c = GetParam();
+    if (*c.define)
+        run(c.define);
+    auto st = engine->prepare(c.sql);
+    EXPECT_EQ(st->updatableTable(), c.table);
+    std::vector<std::string> keys;
+    while (st->step())
+        keys.emplace_back(st->text(0));
+    EXPECT_EQ(keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, EngineView,
+    ::testing::Values(
+        ViewCase{"filteringView", "create temp view w as select * from sb_tsjh where ldlp_no='K2'",
+                 "select ldlp_no from w", {"K2"}, ""},
+        ViewCase{"emptyView", "create temp view v as select * from sb_tsjh where 0", "select * from v", {}, ""},
+        ViewCase{"wholeView", "create temp view a as select * from sb_tsjh", "select ldlp_no from a",
+                 {"K1", "K1", "K2", "k1", "A'B"}, ""},
+        ViewCase{"viewUnderTheTablesNameAsAlias", "create temp view w as select * from sb_tsjh where ldlp_no='K2'",
+                 "select sb_tsjh.ldlp_no from w as sb_tsjh", {"K2"}, ""},
+        ViewCase{"tableNamedQuotedBesideAView", "create temp view w as select * from sb_tsjh where 0",
+                 "select ldlp_no from \"SB_TSJH\" where amt > 100", {"K1", "k1"}, "sb_tsjh"},
+        ViewCase{"cteOfTheSameName", "",
+                 "with sb_tsjh as (select * from temp.sb_tsjh where ldlp_no = 'K1') select ldlp_no from sb_tsjh",
+                 {"K1", "K1"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class EngineRecno : public EngineFixture {};
 
 TEST_F(EngineRecno, EachRowOfAnUpdatableResultGivesItsRecord)

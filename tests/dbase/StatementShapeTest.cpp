@@ -11,6 +11,8 @@ struct ShapeCase {
     const char* sql;
     bool rowsAreRecords;
     bool wholeTable;
+    const char* schema = "";
+    const char* table = ""; // for a shape of records: the name after FROM, unquoted
 };
 
 class StatementShapes : public ::testing::TestWithParam<ShapeCase> {};
@@ -20,6 +22,10 @@ TEST_P(StatementShapes, AreReadFromTheText)
     const StatementShape shape = StatementShape::of(GetParam().sql);
     EXPECT_EQ(shape.rowsAreRecords, GetParam().rowsAreRecords) << GetParam().sql;
     EXPECT_EQ(shape.wholeTable, GetParam().wholeTable) << GetParam().sql;
+    if (shape.rowsAreRecords) {
+        EXPECT_EQ(shape.schema, GetParam().schema) << GetParam().sql;
+        EXPECT_EQ(shape.table, *GetParam().table ? GetParam().table : "sb_tsjh") << GetParam().sql;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -27,12 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The whole table, as the program asks for it and in other spellings.
         ShapeCase{"star", "select * from sb_tsjh", true, true},
-        ShapeCase{"upperCaseAndSemicolons", "SELECT * FROM SB_TSJH;;", true, true},
+        ShapeCase{"upperCaseAndSemicolons", "SELECT * FROM SB_TSJH;;", true, true, "", "SB_TSJH"},
         ShapeCase{"comments", "/* all */ select -- every field\n * from sb_tsjh -- done", true, true},
         ShapeCase{"all", "select all * from sb_tsjh", true, true},
         ShapeCase{"columnsAndAliases", "select ldlp_no, amt as a, qnt q, t.cmname, t.* from sb_tsjh t", true, true},
         ShapeCase{"quotedNames", "select \"ldlp_no\", [amt], `qnt` from \"sb_tsjh\" as [where]", true, true},
-        ShapeCase{"schema", "select temp.sb_tsjh.ldlp_no from temp.sb_tsjh", true, true},
+        ShapeCase{"schema", "select temp.sb_tsjh.ldlp_no from temp.sb_tsjh", true, true, "temp"},
+        ShapeCase{"quotedSchema", "select * from [main].\"sb_tsjh\"", true, true, "main"},
+        ShapeCase{"doubledQuote", "select * from \"a\"\"b\" x", true, true, "", "a\"b"},
+        ShapeCase{"backQuoted", "select * from `sb_tsjh`", true, true},
+        ShapeCase{"aView", "select ldlp_no from w", true, true, "", "w"},
         // Rows that are records, but not all of them or not only fields.
         ShapeCase{"where", "select * from sb_tsjh where ldlp_no = 'K1'", true, false},
         ShapeCase{"whereZero", "select * from sb_tsjh where 0", true, false},
