@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodePage.h"
+#include "DbfCodec.h"
 #include "DbfField.h"
 #include "DbfValue.h"
 
@@ -54,27 +55,40 @@ public:
 
     static bool isDeleted(const std::uint8_t* record) { return record[0] == '*'; }
 
-    // Decoding one field of a record's bytes. The typed forms return false for NULL.
-    // decodeText gives a C field's text (never NULL: blanks read as empty text); for the other
-    // kinds it gives a plain form: N/F the digits as stored, D YYYY-MM-DD, L T or F.
-    DbfValue decode(std::size_t field, const std::uint8_t* record) const;
-    // A C field's text as decodeText() gives it, without a copy where none is needed: a view of
-    // the record's own bytes when they read the same in UTF-8, else of scratch.
-    std::string_view textView(std::size_t field, const std::uint8_t* record, std::string& scratch) const;
-    bool decodeText(std::size_t field, const std::uint8_t* record, std::string& out) const;
-    bool decodeNumber(std::size_t field, const std::uint8_t* record, double& out) const;
-    bool decodeDate(std::size_t field, const std::uint8_t* record, DbfDate& out) const;
-    bool decodeLogical(std::size_t field, const std::uint8_t* record, bool& out) const;
-
-    // Encodes a value into the field's bytes of a record buffer. Throws DbaseError (naming the
-    // field) for a refused value: too long, a character the code page lacks, a number that does
-    // not fit, an unsupported field type. Nothing is written anywhere.
-    void encode(std::size_t field, const DbfValue& value, std::uint8_t* record) const;
+    // Decoding and encoding a record's fields: see DbfCodec. Kept here, inline, as most
+    // callers hold the table; the decoders run once per field of every row read.
+    const DbfCodec& codec() const { return *codec_; }
+    DbfValue decode(std::size_t field, const std::uint8_t* record) const { return codec_->decode(field, record); }
+    std::string_view textView(std::size_t field, const std::uint8_t* record, std::string& scratch) const
+    {
+        return codec_->textView(field, record, scratch);
+    }
+    bool decodeText(std::size_t field, const std::uint8_t* record, std::string& out) const
+    {
+        return codec_->decodeText(field, record, out);
+    }
+    bool decodeNumber(std::size_t field, const std::uint8_t* record, double& out) const
+    {
+        return codec_->decodeNumber(field, record, out);
+    }
+    bool decodeDate(std::size_t field, const std::uint8_t* record, DbfDate& out) const
+    {
+        return codec_->decodeDate(field, record, out);
+    }
+    bool decodeLogical(std::size_t field, const std::uint8_t* record, bool& out) const
+    {
+        return codec_->decodeLogical(field, record, out);
+    }
+    // Throws DbaseError (naming the field) for a refused value: too long, a character the code
+    // page lacks, a number that does not fit, an unsupported field type. Nothing is written.
+    void encode(std::size_t field, const DbfValue& value, std::uint8_t* record) const { codec_->encode(field, value, record); }
 
     using Changes = std::vector<std::pair<std::size_t, DbfValue>>; // field index -> new value
 
     // A write under the exclusive lock, held until the writer dies. Every value is encoded and
     // checked before the first byte is written; commit() flushes (fdatasync) before it returns.
+    // Whole or nothing: a write or flush that fails, or a writer let go before commit(), puts
+    // back everything the writer wrote (see DbfWriter).
     class Writer {
     public:
         virtual ~Writer() = default;
@@ -85,8 +99,7 @@ public:
         virtual void update(std::uint32_t recno, const Changes& changes) = 0;
         // Appends a record (fields not given are blank) and returns its recno. The record goes in
         // marked deleted, then the header's count and date, then its own mark, each step flushed,
-        // so a reader never shows a record the header does not count. A failed append puts the
-        // file back to its old length, header and end-of-file byte before it throws.
+        // so a reader never shows a record the header does not count.
         virtual std::uint32_t append(const Changes& values) = 0;
         // Appends count records already encoded with encode() (recordLength() bytes each, the
         // deletion flag included), written like append(); returns the last one's recno.
@@ -103,6 +116,8 @@ private:
     DbfTable();
     struct Impl;
     std::unique_ptr<Impl> d;
+    const DbfCodec* codec_ = nullptr; // d's, reached without a call
+
 };
 
 } // namespace dbase

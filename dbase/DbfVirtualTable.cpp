@@ -5,6 +5,7 @@
 #include "DbfCursor.h"
 #include "Engine.h"
 #include "FolderCatalog.h"
+#include "ModuleContext.h"
 #include "Trim.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void DbfVirtualTable::bestIndex(sqlite3_index_info* info) const
 DbfTable& DbfVirtualTable::writeTable()
 {
     if (!writeTable_) {
-        auto table = DbfTable::open(path_);
+        auto table = DbfTable::open(path_, *context_.fs);
         FolderCatalog::checkStructure(path_, fields_, *table);
         writeTable_ = std::move(table);
     }

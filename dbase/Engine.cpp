@@ -7,6 +7,7 @@
 #include "DbfTable.h"
 #include "DriveMap.h"
 #include "EngineStatement.h"
+#include "FileSystem.h"
 #include "FolderCatalog.h"
 #include "ModuleContext.h"
 
@@ -98,12 +99,15 @@ struct Engine::Impl {
         const std::string path = DriveMap::findTable(folder, name);
         if (path.empty())
             throw DbaseError(kNoSuchTable + name);
-        return DbfTable::open(path);
+        return DbfTable::open(path, *context.fs);
     }
 };
 
-Engine::Engine(const std::string& connectionString) : d(std::make_unique<Impl>())
+Engine::Engine(const std::string& connectionString) : Engine(connectionString, FileSystem::real()) {}
+
+Engine::Engine(const std::string& connectionString, FileSystem& fs) : d(std::make_unique<Impl>())
 {
+    d->context.fs = &fs;
     const ConnectionString cs(connectionString);
     const auto source = cs.value("Data Source");
     if (!source || !equalNoCase(*source, kDataSourceName))

@@ -15,6 +15,7 @@ struct sqlite3;
 namespace dbase {
 
 class DbfTable;
+class FileSystem;
 
 // The data source "dBASE Files": an embedded SQLite connection on which every .dbf file of the
 // database folder is a virtual table named after the file's base name.
@@ -23,6 +24,8 @@ public:
     // Connects: parses the connection string, finds the folder through the drive map.
     // Throws DbaseError with the message the user sees.
     explicit Engine(const std::string& connectionString);
+    // The same, writing the tables through fs (tests put a failing one in).
+    Engine(const std::string& connectionString, FileSystem& fs);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

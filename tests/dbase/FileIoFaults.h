@@ -28,8 +28,10 @@ struct Faults {
     int failWriteNumber = -1;       // the n-th writeAt (0-based, counted over all files) fails
     std::size_t bytesBeforeFailure = 0; // ... after writing this many of its bytes
     long long shortReadAfter = -1;  // reads see the file end at this offset
-    bool failSync = false;
+    bool failSync = false;          // every sync fails
+    int failSyncNumber = -1;        // the n-th sync (0-based, over all files) fails
     int writes = 0;
+    int syncs = 0;
     std::vector<FileOp> journal;    // every write, flush and truncation that reached a file
 };
 
@@ -65,7 +67,8 @@ public:
     }
     void sync() override
     {
-        if (faults_.failSync)
+        const bool fails = faults_.syncs++ == faults_.failSyncNumber || faults_.failSync;
+        if (fails)
             throw dbase::DbaseError(path() + ": cannot flush the file to disk: Input/output error");
         real_->sync();
         faults_.journal.push_back({FileOp::Sync, path(), 0, {}});
