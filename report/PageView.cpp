@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -19,6 +20,11 @@ constexpr int gap = 10;              // between pages
 constexpr double screenPixelsPerMm = 96 / 25.4; // 100 %
 const QColor desk(128, 128, 128);
 const QColor markColour(0, 120, 215, 90);
+// No page is laid out taller or wider than this, whatever the fit asks: a page 0.01 mm wide and
+// ten metres tall fitted to the width would otherwise be billions of pixels tall.
+constexpr double maxPagePixels = 1 << 20;
+// The vertical scroll bar's largest maximum, with room for its page step on top.
+constexpr qint64 maxBarSteps = std::numeric_limits<int>::max() / 2;
 
 } // namespace
 
@@ -54,13 +60,11 @@ void PageView::setZoom(const PreviewZoom& zoom)
     const int page = currentPage();
     double within = 0;
     if (page >= 0 && rects_[page].height() > 0)
-        within = double(verticalScrollBar()->value() + margin - rects_[page].top()) / rects_[page].height();
+        within = double(contentY() + margin - rects_[page].top()) / rects_[page].height();
     zoom_ = zoom;
     relayout();
-    if (page >= 0) {
-        goToPage(page);
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(within * rects_[page].height())));
-    }
+    if (page >= 0)
+        scrollToY(rects_[page].top() - margin + std::llround(within * rects_[page].height()));
 }
 
 int PageView::columns() const
@@ -91,13 +95,15 @@ double PageView::scaleFor(const PreviewZoom& zoom) const
 void PageView::relayout()
 {
     scale_ = std::max(0.01, scaleFor(zoom_));
+    if (tallestMm_ > 0 && widestMm_ > 0)
+        scale_ = std::min({scale_, maxPagePixels / tallestMm_, maxPagePixels / widestMm_});
     const int count = pages_ ? pages_->pageCount() : 0;
     const int perRow = columns();
-    rects_.assign(count, QRect());
+    rects_.assign(count, Place());
 
     // Each row's pages side by side, rows one below the other; the rows are centred.
     int widestRow = 0;
-    int y = margin;
+    qint64 y = margin;
     for (int first = 0; first < count; first += perRow) {
         const int last = std::min(count, first + perRow);
         int x = 0, rowHeight = 0;
@@ -105,38 +111,42 @@ void PageView::relayout()
             const PageSize size = pages_->pageSize(i);
             const int w = std::max(1, int(std::lround(size.widthMm * scale_)));
             const int h = std::max(1, int(std::lround(size.heightMm * scale_)));
-            rects_[i] = QRect(x, y, w, h);
+            rects_[i] = Place{x, y, w, h};
             x += w + gap;
             rowHeight = std::max(rowHeight, h);
         }
         widestRow = std::max(widestRow, x - gap);
         y += rowHeight + gap;
     }
-    content_ = QSize(widestRow + 2 * margin, count ? y - gap + margin : 0);
+    contentWidth_ = widestRow + 2 * margin;
+    contentHeight_ = count ? y - gap + margin : 0;
 
-    const int shownWidth = std::max(content_.width(), viewport()->width());
+    const int shownWidth = std::max(contentWidth_, viewport()->width());
     for (int first = 0; first < count; first += perRow) {
         const int last = std::min(count, first + perRow);
         const int rowWidth = rects_[last - 1].right() + 1;
         const int shift = (shownWidth - rowWidth) / 2;
         for (int i = first; i < last; ++i)
-            rects_[i].translate(shift, 0);
+            rects_[i].x += shift;
     }
 
     const QSize area = viewport()->size();
-    verticalScrollBar()->setRange(0, std::max(0, content_.height() - area.height()));
-    verticalScrollBar()->setPageStep(area.height());
-    horizontalScrollBar()->setRange(0, std::max(0, content_.width() - area.width()));
+    const qint64 range = std::max<qint64>(0, contentHeight_ - area.height());
+    unit_ = std::max<qint64>(1, (range + maxBarSteps - 1) / maxBarSteps);
+    verticalScrollBar()->setRange(0, int((range + unit_ - 1) / unit_));
+    verticalScrollBar()->setPageStep(int(std::max<qint64>(1, area.height() / unit_)));
+    verticalScrollBar()->setSingleStep(int(std::max<qint64>(1, 20 / unit_)));
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth_ - area.width()));
     horizontalScrollBar()->setPageStep(area.width());
     viewport()->update();
 }
 
-QRect PageView::pageRect(int index) const
+PageView::Place PageView::pageRect(int index) const
 {
-    return index >= 0 && index < int(rects_.size()) ? rects_[index] : QRect();
+    return index >= 0 && index < int(rects_.size()) ? rects_[index] : Place();
 }
 
-int PageView::firstPageAt(int contentY) const
+int PageView::firstPageAt(qint64 contentY) const
 {
     // The rows are in order from the top: the first page whose row reaches down to contentY.
     const int perRow = columns();
@@ -145,7 +155,7 @@ int PageView::firstPageAt(int contentY) const
         const int row = (low + high) / 2;
         const int first = row * perRow;
         const int last = std::min(int(rects_.size()), first + perRow);
-        int bottom = 0;
+        qint64 bottom = 0;
         for (int i = first; i < last; ++i)
             bottom = std::max(bottom, rects_[i].bottom() + gap);
         if (bottom < contentY)
@@ -156,16 +166,23 @@ int PageView::firstPageAt(int contentY) const
     return std::min(low * perRow, int(rects_.size()) - 1);
 }
 
-QPoint PageView::offset() const
+qint64 PageView::contentY() const
 {
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+    return std::min(qint64(verticalScrollBar()->value()) * unit_, std::max<qint64>(0, contentHeight_ - viewport()->height()));
+}
+
+void PageView::scrollToY(qint64 y)
+{
+    // Rounded up, so that the page whose top is asked for is the one at the top.
+    y = std::max<qint64>(0, y);
+    verticalScrollBar()->setValue(int(std::min<qint64>((y + unit_ - 1) / unit_, verticalScrollBar()->maximum())));
 }
 
 int PageView::currentPage() const
 {
     if (rects_.empty())
         return -1;
-    return firstPageAt(verticalScrollBar()->value() + margin);
+    return firstPageAt(contentY() + margin);
 }
 
 void PageView::goToPage(int index)
@@ -173,28 +190,31 @@ void PageView::goToPage(int index)
     if (rects_.empty())
         return;
     index = std::clamp(index, 0, int(rects_.size()) - 1);
-    verticalScrollBar()->setValue(rects_[index].top() - margin);
+    scrollToY(rects_[index].top() - margin);
     horizontalScrollBar()->setValue(rects_[index].left() - margin);
 }
 
 void PageView::showHit(const TextHit& hit)
 {
     mark_ = hit;
-    const QRect page = pageRect(hit.at.page);
-    if (page.isNull())
+    const Place page = pageRect(hit.at.page);
+    if (page.width() == 0)
         return;
-    const QRect found(page.left() + int(hit.rect.x * scale_), page.top() + int(hit.rect.y * scale_),
-                      std::max(1, int(std::ceil(hit.rect.width * scale_))),
-                      std::max(1, int(std::ceil(hit.rect.height * scale_))));
-    const QRect shown(offset(), viewport()->size());
-    if (!shown.contains(found)) {
+    const int left = page.left() + int(hit.rect.x * scale_);
+    const int width = std::max(1, int(std::ceil(hit.rect.width * scale_)));
+    const qint64 top = page.top() + qint64(hit.rect.y * scale_);
+    const qint64 height = std::max(1, int(std::ceil(hit.rect.height * scale_)));
+    const qint64 shownTop = contentY();
+    const int shownLeft = horizontalScrollBar()->value();
+    const bool inView = top >= shownTop && top + height <= shownTop + viewport()->height() && left >= shownLeft
+                        && left + width <= shownLeft + viewport()->width();
+    if (!inView) {
         // Bring the page's top into view, then the hit itself when it lies lower.
         goToPage(hit.at.page);
-        const int bottom = verticalScrollBar()->value() + viewport()->height();
-        if (found.bottom() + margin > bottom)
-            verticalScrollBar()->setValue(found.center().y() - viewport()->height() / 2);
-        if (found.right() > horizontalScrollBar()->value() + viewport()->width())
-            horizontalScrollBar()->setValue(found.center().x() - viewport()->width() / 2);
+        if (top + height - 1 + margin > contentY() + viewport()->height())
+            scrollToY(top + height / 2 - viewport()->height() / 2);
+        if (left + width - 1 > horizontalScrollBar()->value() + viewport()->width())
+            horizontalScrollBar()->setValue(left + width / 2 - viewport()->width() / 2);
     }
     viewport()->update();
 }
@@ -213,17 +233,21 @@ void PageView::paintEvent(QPaintEvent* event)
     if (rects_.empty())
         return;
 
-    const QPoint at = offset();
-    const QRect dirty = event->rect().translated(at);
-    for (int i = firstPageAt(dirty.top()); i < int(rects_.size()) && rects_[i].top() <= dirty.bottom(); ++i) {
-        const QRect page = rects_[i];
-        if (!page.adjusted(0, 0, 3, 3).intersects(dirty))
+    const int atX = horizontalScrollBar()->value();
+    const qint64 atY = contentY();
+    const qint64 dirtyTop = atY + event->rect().top();
+    const qint64 dirtyBottom = atY + event->rect().bottom();
+    for (int i = firstPageAt(dirtyTop); i < int(rects_.size()) && rects_[i].top() <= dirtyBottom; ++i) {
+        const Place& page = rects_[i];
+        if (page.bottom() + 3 < dirtyTop || page.right() + 3 - atX < event->rect().left()
+            || page.left() - atX > event->rect().right())
             continue;
-        const QRect shown = page.translated(-at);
+        // A page is at most maxPagePixels tall, so its place in the viewport fits an int.
+        const QRect shown(page.left() - atX, int(page.top() - atY), page.width(), page.height());
         painter.fillRect(shown.translated(3, 3), Qt::black);
         painter.save();
         painter.translate(shown.topLeft());
-        painter.setClipRect(QRect(QPoint(0, 0), page.size()));
+        painter.setClipRect(QRect(QPoint(0, 0), shown.size()));
         PagePainter::paint(*pages_, i, painter, scale_);
         painter.restore();
         painted_.push_back(i);
@@ -244,10 +268,10 @@ void PageView::resizeEvent(QResizeEvent* event)
         setZoom(zoom_);
     } else {
         const int page = currentPage();
-        const int top = verticalScrollBar()->value();
+        const qint64 top = contentY();
         relayout();
         if (page >= 0)
-            verticalScrollBar()->setValue(top);
+            scrollToY(top);
     }
 }
 
