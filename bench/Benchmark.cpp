@@ -3,6 +3,7 @@
 #include "dbase/DriveMap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +32,10 @@ void report(const std::string& name, double value, const std::string& unit)
 {
     const double magnitude = std::fabs(value);
     const int decimals = magnitude >= 100 ? 0 : magnitude >= 1 ? 2 : 4;
-    std::printf("%s: %.*f %s\n", name.c_str(), decimals, value, unit.c_str());
+    // Always a '.', whatever LC_NUMERIC the run has: the lines are read by scripts.
+    char number[64];
+    const auto written = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
+    std::printf("%s: %.*s %s\n", name.c_str(), static_cast<int>(written.ptr - number), number, unit.c_str());
     std::fflush(stdout);
 }
 

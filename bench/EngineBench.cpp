@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,5 +190,7 @@ QUILLMERE_BENCHMARK(engine_sql)
             std::fprintf(stderr, "ogrinfo comparison skipped: /usr/bin/ogrinfo did not run\n");
         }
     }
-    std::fprintf(stderr, "(checksum %g)\n", checksum);
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, checksum);
+    std::fprintf(stderr, "(checksum %.*s)\n", static_cast<int>(written.ptr - text), text);
 }

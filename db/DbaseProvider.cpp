@@ -55,9 +55,7 @@ void fromRecords(dbase::Engine::Statement& stmt, bool updatable, std::vector<Cel
                 cell.type = table.decodeNumber(field, record, cell.number) ? Cell::Number : Cell::Null;
                 break;
             case 'D': {
-                dbase::DbfDate d;
-                cell.type = table.decodeDate(field, record, d) ? Cell::Date : Cell::Null;
-                cell.date = Date{d.year, d.month, d.day};
+                cell.type = table.decodeDate(field, record, cell.date) ? Cell::Date : Cell::Null;
                 break;
             }
             case 'L': {
@@ -81,7 +79,7 @@ dbase::DbfValue toDbf(const Value& v)
     if (const auto* n = std::get_if<double>(&v))
         return *n;
     if (const auto* d = std::get_if<Date>(&v))
-        return dbase::DbfDate{d->year, d->month, d->day};
+        return *d;
     return std::monostate{};
 }
 

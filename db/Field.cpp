@@ -58,6 +58,13 @@ std::string Field::asText() const
     return query_.textAt(query_.currentRow(), *this);
 }
 
+Value Field::value() const
+{
+    if (kind_ == FieldKind::String)
+        return isNull() ? Value() : Value(asText());
+    return query_.valueAt(query_.currentRow(), *this);
+}
+
 bool Field::acceptsCharacter(char32_t) const
 {
     return true;

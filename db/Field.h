@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Value.h"
+
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,9 @@ public:
 
     bool isNull() const;       // in the current row; true too when the query is closed or empty
     std::string asText() const; // the field text of the current row (UTF-8); NULL reads as ""
+    // The current row's value as the field's own kind holds it: text (as asText), a number or a
+    // date; NULL when the cell is NULL or holds nothing of that kind. No regional settings apply.
+    Value value() const;
     // Writes typed text into the row being edited or inserted; throws DbError (conversion).
     void setAsText(std::string_view text);
     bool canModify() const;    // the query can modify and the field is bound to a table column

@@ -10,6 +10,7 @@ struct FormatSettings {
     std::string shortDateFormat = "yyyy-M-d"; // letters d, dd, M, MM, yy, yyyy; other characters literal
     char dateSeparator = '-';
     std::string decimalSeparator = ".";
+    std::string groupSeparator = ","; // between groups of three digits, where a display format asks
 
     static const FormatSettings& current();
     static void setCurrent(const FormatSettings& settings);

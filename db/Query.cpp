@@ -573,6 +573,36 @@ std::string Query::textAt(int row, const Field& field) const
     return {};
 }
 
+Value Query::valueAt(int row, const Field& field) const
+{
+    const int column = field.column_;
+    if (&field.query() != this)
+        return {};
+    Value v = d->valueAt(row, column);
+    switch (field.kind()) {
+    case FieldKind::String:
+        if (const auto* s = std::get_if<std::string>(&v))
+            return AnsiText::fits(*s, field.size()) ? std::move(v) : Value(AnsiText::fit(*s, field.size()));
+        if (!db::isNull(v))
+            return textAt(row, field);
+        return v;
+    case FieldKind::Float:
+        // A computed column may hold a number as SQL text, which is written with a '.'.
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            double n = 0;
+            return FieldText::parseFloat(*s, ".", n) ? Value(n) : Value();
+        }
+        return std::holds_alternative<double>(v) ? v : Value();
+    case FieldKind::Date:
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            Date date;
+            return FieldText::readIsoDate(*s, date) ? Value(date) : Value();
+        }
+        return std::holds_alternative<Date>(v) ? v : Value();
+    }
+    return {};
+}
+
 bool Query::canModify() const
 {
     return d->state != QueryState::Inactive && !d->table.empty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Value.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -73,6 +75,7 @@ public:
 
     // Reading any held row without moving (the grid draws neighbours of the current row).
     std::string textAt(int row, const Field& field) const;
+    Value valueAt(int row, const Field& field) const; // see Field::value()
 
     // Editing
     bool canModify() const;    // the provider reports the open result as updatable

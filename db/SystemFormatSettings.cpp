@@ -35,6 +35,7 @@ FormatSettings SystemFormatSettings::fromLocale(const QLocale& locale)
         }
     }
     s.decimalSeparator = locale.decimalPoint().toStdString();
+    s.groupSeparator = locale.groupSeparator().toStdString();
     return s;
 }
 

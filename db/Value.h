@@ -1,17 +1,14 @@
 #pragma once
 
+#include "dbase/DbfValue.h"
+
 #include <string>
 #include <variant>
 
 namespace db {
 
-// A calendar date without time.
-struct Date {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    friend bool operator==(const Date&, const Date&) = default;
-};
+// A calendar date without time: the engine's own, so dates pass between the layers unchanged.
+using Date = dbase::DbfDate;
 
 // One field value as it crosses the provider interface: NULL, text (UTF-8), number or date.
 using Value = std::variant<std::monostate, std::string, double, Date>;

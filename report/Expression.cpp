@@ -6,9 +6,9 @@
 #include "dbase/AsciiCase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <cstdlib>
 
 namespace report {
 
@@ -243,9 +243,11 @@ private:
         } leave{depth_};
 
         if (tok_.kind == Tok::Number) {
-            char* end = nullptr;
-            const double n = std::strtod(tok_.text.c_str(), &end);
-            if (end != tok_.text.c_str() + tok_.text.size() || !std::isfinite(n))
+            // A layout reads the same in every locale: its numbers always take a '.'.
+            const char* end = tok_.text.data() + tok_.text.size();
+            double n = 0;
+            const auto read = std::from_chars(tok_.text.data(), end, n);
+            if (read.ec != std::errc() || read.ptr != end || !std::isfinite(n))
                 fail("Bad number \"" + tok_.text + "\"");
             auto node = make(ExprOp::Literal);
             node->value = Value::ofNumber(n);

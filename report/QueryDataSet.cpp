@@ -1,10 +1,6 @@
 #include "QueryDataSet.h"
 
-#include "ValueText.h"
-
 #include "db/Field.h"
-#include "db/FieldText.h"
-#include "db/FormatSettings.h"
 #include "db/Query.h"
 
 namespace report {
@@ -39,26 +35,15 @@ std::optional<Value> QueryDataSet::value(std::string_view name) const
     db::Field* field = query_.findField(name);
     if (!field)
         return std::nullopt;
-    switch (field->kind()) {
-    case db::FieldKind::String: return Value::ofText(field->asText());
-    case db::FieldKind::Float: {
-        if (field->isNull())
-            return Value::ofNumber(0);
-        double n = 0;
-        ValueText::parseNumber(field->asText(), n);
-        return Value::ofNumber(n);
-    }
-    case db::FieldKind::Date: {
-        if (field->isNull())
-            return Value::ofNumber(0);
-        const std::string text = field->asText();
-        db::Date date;
-        if (!db::FieldText::parseDate(text, db::FormatSettings::current(), nullptr, db::FieldText::thisYear(), date))
-            return Value::ofText(text);
-        return Value::ofDate(date);
-    }
-    }
-    return std::nullopt;
+    if (field->kind() == db::FieldKind::String)
+        return Value::ofText(field->asText());
+    // Numbers and dates pass as they are held: their text would follow the regional settings.
+    const db::Value v = field->value();
+    if (const auto* date = std::get_if<db::Date>(&v))
+        return Value::ofDate(*date);
+    if (const auto* n = std::get_if<double>(&v))
+        return Value::ofNumber(*n);
+    return Value::ofNumber(0);
 }
 
 std::string QueryDataSet::name() const

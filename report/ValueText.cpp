@@ -5,8 +5,8 @@
 #include "db/FieldText.h"
 #include "db/FormatSettings.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace report {
 
@@ -46,9 +46,10 @@ std::string ValueText::format(const Value& value, std::string_view displayFormat
     const double scale = std::pow(10.0, decimals);
     if (std::fabs(value.number) * scale < 9e15)
         rounded = std::round(value.number * scale) / scale;
+    // to_chars writes a '.' whatever the C library's locale; the user's separators come after.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    std::string digits = buf;
+    const auto written = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
+    std::string digits(buf, written.ptr);
     std::string sign;
     if (!digits.empty() && digits[0] == '-') {
         sign = "-";
@@ -56,6 +57,7 @@ std::string ValueText::format(const Value& value, std::string_view displayFormat
         if (digits.find_first_not_of("0.") == std::string::npos)
             sign.clear(); // no "-0.00"
     }
+    const db::FormatSettings& settings = db::FormatSettings::current();
     const std::size_t dot = digits.find('.');
     std::string whole = digits.substr(0, dot);
     const std::string fraction = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
@@ -64,14 +66,14 @@ std::string ValueText::format(const Value& value, std::string_view displayFormat
         const int n = static_cast<int>(whole.size());
         for (int i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0)
-                grouped += ',';
+                grouped += settings.groupSeparator;
             grouped += whole[i];
         }
         whole = std::move(grouped);
     }
     std::string out = sign + whole;
     if (!fraction.empty())
-        out += db::FormatSettings::current().decimalSeparator + fraction;
+        out += settings.decimalSeparator + fraction;
     return out;
 }
 
