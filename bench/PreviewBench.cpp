@@ -8,11 +8,9 @@
 #include "Benchmark.h"
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
-#include "ProgramQueries.h"
+#include "ReportComponents.h"
 #include "ReportTestSupport.h"
 
-#include "db/Connection.h"
-#include "db/Query.h"
 #include "report/PageView.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewDialogs.h"
@@ -20,7 +18,6 @@
 #include "report/PreviewWindow.h"
 #include "report/ReportMessages.h"
 #include "report/ReportPrinter.h"
-#include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
 #include "main/FontMapping.h"
 #include "sample/SampleLayout.h"
@@ -34,16 +31,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The window's components, found by name as the report finds them.
-struct Components {
-    db::Connection connection{"ADOConnection1"};
-    db::Query ADOQuery1{"ADOQuery1", &connection};
-    db::Query ADOQuery2{"ADOQuery2", &connection};
-    report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1};
-    report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
-    ComponentList lookup{{&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2}};
-};
 
 class QuietDialogs : public report::PreviewDialogs {
 public:
@@ -97,16 +84,10 @@ QUILLMERE_BENCHMARK(preview_listing)
     SampleLayout::write(dir.path().toStdString());
 
     // The report as the print command leaves it: a total in the purchase query, every sales row.
-    Components components;
-    components.connection.setConnectionString(testsupport::kConnectionString);
-    components.connection.setLoginPrompt(false);
-    testsupport::addPurchaseFields(components.ADOQuery1);
-    testsupport::addSalesFields(components.ADOQuery2);
+    testsupport::ReportComponents components;
     components.connection.open();
-    components.ADOQuery1.setSql("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='LD000001'");
-    components.ADOQuery1.open();
-    components.ADOQuery2.setSql("select * from sb_tssb");
-    components.ADOQuery2.open();
+    components.holdTotal("LD000001");
+    components.run(components.ADOQuery2, "select * from sb_tssb");
 
     QuietDialogs dialogs;
     QuietMessages messages;

@@ -5,15 +5,12 @@
 #include "Benchmark.h"
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
-#include "ProgramQueries.h"
+#include "ReportComponents.h"
 #include "ReportTestSupport.h"
 
-#include "db/Connection.h"
-#include "db/Query.h"
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewShower.h"
-#include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
 #include "main/FontMapping.h"
 #include "sample/SampleLayout.h"
@@ -49,19 +46,11 @@ QUILLMERE_BENCHMARK(report_listing)
     window::FontMapping::install(); // the program's font substitutions, as the window installs them
     bench::FolderDrive drives(context.folder);
 
-    db::Connection connection("ADOConnection1");
-    connection.setConnectionString(testsupport::kConnectionString);
-    connection.setLoginPrompt(false);
-    db::Query ADOQuery1("ADOQuery1", &connection), ADOQuery2("ADOQuery2", &connection);
-    testsupport::addPurchaseFields(ADOQuery1);
-    testsupport::addSalesFields(ADOQuery2);
-    report::TfrDBDataSet frDBDataSet1("frDBDataSet1", &ADOQuery1), frDBDataSet2("frDBDataSet2", &ADOQuery2);
-    ComponentList components({&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2});
-    connection.open();
-    ADOQuery1.setSql("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='LD000001'");
-    ADOQuery1.open();
-    ADOQuery2.setSql("select * from sb_tssb");
-    ADOQuery2.open();
+    // The report as the print command leaves it: a total in the purchase query, every sales row.
+    testsupport::ReportComponents components;
+    components.connection.open();
+    components.holdTotal("LD000001");
+    components.run(components.ADOQuery2, "select * from sb_tssb");
 
     const auto dir = std::filesystem::temp_directory_path() / "quillmere-report-bench";
     std::filesystem::create_directories(dir);
@@ -69,7 +58,7 @@ QUILLMERE_BENCHMARK(report_listing)
 
     KeptPages kept;
     report::TfrReport frReport1;
-    frReport1.setComponents(&components);
+    frReport1.setComponents(&components.lookup);
     frReport1.setPreviewShower(&kept);
     if (!frReport1.LoadFromFile((dir / "look.frf").string()))
         throw std::runtime_error("the sample layout did not load");

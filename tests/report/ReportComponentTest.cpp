@@ -13,12 +13,10 @@
 #include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
 
-#include "db/Connection.h"
 #include "db/Field.h"
 #include "db/FormatSettings.h"
 #include "db/Query.h"
-#include "db/SqlLiteral.h"
-#include "tests/support/ProgramQueries.h"
+#include "tests/support/ReportComponents.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +70,7 @@ protected:
         drives.writeSales({{"K1", DbfDate{2003, 5, 9}, 50.5, "钢管", "吨", 1.0, "S1"},
                            {"K1", DbfDate{2003, 5, 10}, 20.25, "角钢", "根", 2.0, "S2"},
                            {"K2", DbfDate{2003, 6, 2}, std::monostate{}, std::monostate{}, "B", 2.0, "S3"}});
-        connection.setConnectionString(testsupport::kConnectionString);
-        connection.setLoginPrompt(false);
-        testsupport::addPurchaseFields(ADOQuery1);
-        testsupport::addSalesFields(ADOQuery2);
-        frReport1.setComponents(&components);
+        frReport1.setComponents(&components.lookup);
         frReport1.setMessages(&messages);
         frReport1.setPreviewShower(&preview);
         frReport1.setTextMeasure(&measure);
@@ -84,17 +78,8 @@ protected:
     }
     ~ReportComponent() override { std::filesystem::remove_all(dir); }
 
-    void runSql(db::Query& q, const std::string& text)
-    {
-        q.close();
-        q.setSql(text);
-        q.open();
-    }
-    // What the print command does to the purchase query before the report runs.
-    void holdTotal(const std::string& key)
-    {
-        runSql(ADOQuery1, "select sum(AMT) as Thj from sb_tsjh where LDLP_NO=" + db::batchKeyLiteral(key));
-    }
+    void runSql(db::Query& q, const std::string& text) { testsupport::ReportComponents::run(q, text); }
+    void holdTotal(const std::string& key) { components.holdTotal(key); }
 
     // Prepares, shows, and returns the texts of the first page shown.
     std::string firstPage()
@@ -115,12 +100,10 @@ protected:
 
     testsupport::TempDrives drives;
     std::string dir = drives.root() + "/layouts";
-    db::Connection connection{"ADOConnection1"};
-    db::Query ADOQuery1{"ADOQuery1", &connection};
-    db::Query ADOQuery2{"ADOQuery2", &connection};
-    report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1};
-    report::TfrDBDataSet frDBDataSet2{"frDBDataSet2", &ADOQuery2};
-    ComponentList components{{&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2}};
+    testsupport::ReportComponents components;
+    db::Query& ADOQuery1 = components.ADOQuery1;
+    db::Query& ADOQuery2 = components.ADOQuery2;
+    report::TfrDBDataSet& frDBDataSet2 = components.frDBDataSet2;
     RecordedMessages messages;
     KeptPages preview;
     report::PlainTextMeasure measure;

@@ -3,10 +3,6 @@
 #include "MemoryDataSet.h"
 
 #include "report/LayoutReader.h"
-#include "report/TfrDBDataSet.h"
-
-#include "db/Query.h"
-#include "dbase/AsciiCase.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +37,4 @@ std::vector<MemoryDataSet::Row> numberedRows(int count)
     for (int i = 1; i <= count; ++i)
         rows.push_back({{"NAME", report::Value::ofText("row " + std::to_string(i))}, {"QTY", report::Value::ofNumber(i)}});
     return rows;
-}
-
-db::Query* ComponentList::query(std::string_view name) const
-{
-    for (db::Query* q : queries_)
-        if (dbase::equalNoCase(q->name(), name))
-            return q;
-    return nullptr;
-}
-
-report::TfrDBDataSet* ComponentList::dataSet(std::string_view name) const
-{
-    for (report::TfrDBDataSet* d : dataSets_)
-        if (dbase::equalNoCase(d->name(), name))
-            return d;
-    return nullptr;
 }

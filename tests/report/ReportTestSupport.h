@@ -1,6 +1,5 @@
 #pragma once
 
-#include "report/ComponentLookup.h"
 #include "report/Layout.h"
 #include "report/PreparedReport.h"
 #include "report/PreviewShower.h"
@@ -16,21 +15,6 @@ std::vector<std::string> textsOn(const report::PreparedReport& pages, int page);
 
 // A text command's box on a prepared page, found by its text.
 report::RectMm boxOf(const report::PreparedReport& pages, int page, const std::string& text);
-
-// The window's components as the report looks them up: by name, letter case ignored.
-class ComponentList : public report::ComponentLookup {
-public:
-    ComponentList(std::vector<db::Query*> queries, std::vector<report::TfrDBDataSet*> dataSets)
-        : queries_(std::move(queries)), dataSets_(std::move(dataSets))
-    {
-    }
-    db::Query* query(std::string_view name) const override;
-    report::TfrDBDataSet* dataSet(std::string_view name) const override;
-
-private:
-    std::vector<db::Query*> queries_;
-    std::vector<report::TfrDBDataSet*> dataSets_;
-};
 
 // A preview that keeps the pages it is handed and counts the showings.
 class KeptPages : public report::PreviewShower {

@@ -7,17 +7,15 @@
 #include "report/PreviewShower.h"
 #include "report/ReportMessages.h"
 #include "report/TextMeasure.h"
-#include "report/TfrDBDataSet.h"
 #include "report/TfrReport.h"
 #include "report/ValueText.h"
 #include "sample/SampleDatabase.h"
 #include "sample/SampleLayout.h"
 
-#include "db/Connection.h"
 #include "db/Field.h"
 #include "db/FormatSettings.h"
 #include "db/Query.h"
-#include "tests/support/ProgramQueries.h"
+#include "tests/support/ReportComponents.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +57,9 @@ TEST(SampleLayout, ListsTheSalesWithTheTotalTitlesOnEveryPagePageCountAndSummary
     testsupport::TempDrives drives;
     SampleDatabase::writeLarge(drives.dateDir(), 100);
     SampleLayout::write(drives.dateDir());
-    db::Connection connection{"ADOConnection1"};
-    connection.setConnectionString(testsupport::kConnectionString);
-    connection.setLoginPrompt(false);
-    db::Query ADOQuery1{"ADOQuery1", &connection}, ADOQuery2{"ADOQuery2", &connection};
-    testsupport::addPurchaseFields(ADOQuery1);
-    testsupport::addSalesFields(ADOQuery2);
-    report::TfrDBDataSet frDBDataSet1{"frDBDataSet1", &ADOQuery1}, frDBDataSet2{"frDBDataSet2", &ADOQuery2};
-    ComponentList components({&ADOQuery1, &ADOQuery2}, {&frDBDataSet1, &frDBDataSet2});
+    testsupport::ReportComponents components;
+    db::Query& ADOQuery1 = components.ADOQuery1;
+    db::Query& ADOQuery2 = components.ADOQuery2;
 
     ADOQuery2.setSql("select * from sb_tssb");
     ADOQuery2.open();
@@ -79,16 +72,14 @@ TEST(SampleLayout, ListsTheSalesWithTheTotalTitlesOnEveryPagePageCountAndSummary
     ADOQuery1.setSql("select * from sb_tsjh");
     ADOQuery1.open();
     const std::string key = ADOQuery1.fieldByName("LDLP_NO").asText();
-    ADOQuery1.close();
-    ADOQuery1.setSql("select sum(AMT) as Thj from sb_tsjh where LDLP_NO='" + key + "'");
-    ADOQuery1.open();
+    components.holdTotal(key);
     double total = 0;
     report::ValueText::parseNumber(ADOQuery1.fieldByName("Thj").asText(), total);
 
     Kept kept;
     report::PlainTextMeasure measure;
     report::TfrReport frReport1;
-    frReport1.setComponents(&components);
+    frReport1.setComponents(&components.lookup);
     frReport1.setMessages(&kept);
     frReport1.setPreviewShower(&kept);
     frReport1.setTextMeasure(&measure);
