@@ -116,13 +116,16 @@ void PageCodec::decode(ByteReader& in, PageContent* into, std::size_t styles, st
 
 std::string PageCodec::pack(std::string_view raw)
 {
-    std::string out(ZSTD_compressBound(raw.size()), '\0');
-    const std::size_t size = ZSTD_compressCCtx(packContext(), out.data(), out.size(), raw.data(), raw.size(), kZstdLevel);
+    // Packed into a kept buffer and copied out at its size: no block pays for zeroing the
+    // worst-case size and shrinking afterwards.
+    thread_local std::string buffer;
+    const std::size_t bound = ZSTD_compressBound(raw.size());
+    if (buffer.size() < bound)
+        buffer.resize(bound);
+    const std::size_t size = ZSTD_compressCCtx(packContext(), buffer.data(), bound, raw.data(), raw.size(), kZstdLevel);
     if (ZSTD_isError(size))
         throw std::runtime_error(std::string("compression failed: ") + ZSTD_getErrorName(size));
-    out.resize(size);
-    out.shrink_to_fit();
-    return out;
+    return std::string(buffer.data(), size);
 }
 
 bool PageCodec::unpack(std::string_view packed, std::size_t rawSize, std::string& out)
