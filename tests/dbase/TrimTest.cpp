@@ -60,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{" 1\0 2 "sv, " \0"sv, TrimEnd::Both, "1\0 2"sv},
         TrimCase{"\0 12 \0"sv, " "sv, TrimEnd::Both, "\0 12 \0"sv},
         TrimCase{"\0 12 \0"sv, " \0"sv, TrimEnd::Left, "12 \0"sv},
-        TrimCase{"\0 12 \0"sv, " \0"sv, TrimEnd::Right, "\0 12"sv}));
+        TrimCase{"\0 12 \0"sv, " \0"sv, TrimEnd::Right, "\0 12"sv},
+        // Padding longer than a word, ending inside one, and other set characters behind it.
+        TrimCase{"                 x                 "sv, " "sv, TrimEnd::Both, "x"sv},
+        TrimCase{"                "sv, " "sv, TrimEnd::Both, ""sv},
+        TrimCase{"        \0      1.5\0\0\0\0\0\0\0\0\0"sv, " \0"sv, TrimEnd::Both, "1.5"sv},
+        TrimCase{"x       \0       "sv, " \0"sv, TrimEnd::Right, "x"sv},
+        TrimCase{"x       \0       "sv, " "sv, TrimEnd::Right, "x       \0"sv},
+        TrimCase{"abcdefgh        ijklmnop"sv, " "sv, TrimEnd::Both, "abcdefgh        ijklmnop"sv}));
 
 } // namespace
