@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dbftest {
@@ -107,12 +108,12 @@ inline std::string gbk(std::initializer_list<int> bytes)
     return s;
 }
 
-// Every record that is not marked deleted, decoded.
-inline std::vector<std::vector<dbase::DbfValue>> readRows(const std::string& path)
+// Every record that is not marked deleted, decoded, with its record number.
+inline std::vector<std::pair<std::uint32_t, std::vector<dbase::DbfValue>>> liveRecords(const std::string& path)
 {
     auto table = dbase::DbfTable::open(path);
     auto snap = table->snapshot();
-    std::vector<std::vector<dbase::DbfValue>> rows;
+    std::vector<std::pair<std::uint32_t, std::vector<dbase::DbfValue>>> out;
     for (std::uint32_t r = 1; r <= snap->recordCount(); ++r) {
         const std::uint8_t* rec = snap->record(r);
         if (dbase::DbfTable::isDeleted(rec))
@@ -120,8 +121,17 @@ inline std::vector<std::vector<dbase::DbfValue>> readRows(const std::string& pat
         std::vector<dbase::DbfValue> row;
         for (std::size_t f = 0; f < table->fields().size(); ++f)
             row.push_back(table->decode(f, rec));
-        rows.push_back(std::move(row));
+        out.emplace_back(r, std::move(row));
     }
+    return out;
+}
+
+// The same, the values alone.
+inline std::vector<std::vector<dbase::DbfValue>> readRows(const std::string& path)
+{
+    std::vector<std::vector<dbase::DbfValue>> rows;
+    for (auto& record : liveRecords(path))
+        rows.push_back(std::move(record.second));
     return rows;
 }
 

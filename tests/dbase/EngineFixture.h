@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbfBytes.h"
+
 #include "dbase/DbaseError.h"
 #include "dbase/DbfTable.h"
 #include "dbase/Engine.h"
@@ -87,22 +89,7 @@ protected:
     }
 
     // The live records of a table file, read through the codec: recno, then each field.
-    static std::vector<std::pair<std::uint32_t, std::vector<dbase::DbfValue>>> records(const std::string& path)
-    {
-        auto table = dbase::DbfTable::open(path);
-        auto snap = table->snapshot();
-        std::vector<std::pair<std::uint32_t, std::vector<dbase::DbfValue>>> out;
-        for (std::uint32_t r = 1; r <= snap->recordCount(); ++r) {
-            const std::uint8_t* rec = snap->record(r);
-            if (dbase::DbfTable::isDeleted(rec))
-                continue;
-            std::vector<dbase::DbfValue> values;
-            for (std::size_t f = 0; f < table->fields().size(); ++f)
-                values.push_back(table->decode(f, rec));
-            out.emplace_back(r, std::move(values));
-        }
-        return out;
-    }
+    static auto records(const std::string& path) { return dbftest::liveRecords(path); }
 
     static std::string bytesOf(const std::string& path)
     {
