@@ -10,13 +10,31 @@
 #include "StatementShape.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <type_traits>
 
 namespace dbase {
 
 namespace {
 
 std::string textOrEmpty(const char* s) { return s ? s : ""; }
+
+// A text's leading number, as SQLite reads text as a number: blanks, a sign, then as much as
+// reads as one; 0 when none does. from_chars, as the C library's readers follow the locale.
+template <class Number>
+Number leadingNumber(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    Number value{};
+    if constexpr (std::is_floating_point_v<Number>)
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    else
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 } // namespace
 
@@ -45,11 +63,11 @@ void EngineStatement::describe(Engine::Column& c)
 {
     const std::string type = lowerAscii(c.declType);
     auto numbers = [&](std::size_t open) {
-        const char* p = c.declType.c_str() + open + 1;
-        char* end = nullptr;
-        c.size = static_cast<int>(std::strtol(p, &end, 10));
-        if (end && *end == ',')
-            c.decimals = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+        const char* p = c.declType.data() + open + 1;
+        const char* const end = c.declType.data() + c.declType.size();
+        const auto size = std::from_chars(p, end, c.size);
+        if (size.ec == std::errc() && size.ptr < end && *size.ptr == ',')
+            std::from_chars(size.ptr + 1, end, c.decimals);
     };
     if (type.rfind("char(", 0) == 0) {
         c.kind = Engine::ColumnKind::Text;
@@ -270,7 +288,7 @@ double EngineStatement::real(int column) const
     if (scan_) {
         const FieldValue& v = scanValue(column);
         if (v.type == ValueType::Text)
-            return std::strtod(v.text.c_str(), nullptr);
+            return leadingNumber<double>(v.text);
         return v.type == ValueType::Real ? v.real : v.type == ValueType::Integer ? static_cast<double>(v.integer) : 0.0;
     }
     sqlite3_value* v = value(column);
@@ -282,7 +300,7 @@ std::int64_t EngineStatement::integer(int column) const
     if (scan_) {
         const FieldValue& v = scanValue(column);
         if (v.type == ValueType::Text)
-            return std::strtoll(v.text.c_str(), nullptr, 10);
+            return leadingNumber<std::int64_t>(v.text);
         return v.type == ValueType::Integer ? v.integer : v.type == ValueType::Real ? static_cast<std::int64_t>(v.real) : 0;
     }
     sqlite3_value* v = value(column);
