@@ -3,17 +3,33 @@
 // The query's private state, shared with its fields.
 
 #include "DataSource.h"
+#include "DbError.h"
 #include "Field.h"
 #include "Provider.h"
+#include "ProviderMessage.h"
 #include "Query.h"
 #include "RowOrder.h"
 #include "RowStore.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace db {
+
+// Runs a provider call; its failure becomes the provider's message, cleaned.
+template <class F>
+auto callProvider(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const DbError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DbError(providerMessage(e.what()));
+    }
+}
 
 struct Query::Impl : ResultSink {
     Query& q;
