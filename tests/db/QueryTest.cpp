@@ -206,6 +206,51 @@ TEST_F(Opening, AggregateOffersItsOwnFloatFieldThenRowTextsBindTheRowAgain)
     EXPECT_EQ(text("AMT"), "300.5");
 }
 
+// What a report reads: the values held, whatever the regional settings make of their texts.
+TEST_F(Opening, FieldValuesAreTheHeldValuesInAnyRegionalSettings)
+{
+    db::FormatSettings settings;
+    settings.shortDateFormat = "d.M.yy"; // a two-digit year, which a text would lose
+    settings.dateSeparator = '.';
+    settings.decimalSeparator = ",";
+    settings.groupSeparator = ".";
+    db::FormatSettings::setCurrent(settings);
+    auto old = purchase("K1", 1234567.5);
+    old[1] = db::Date{1930, 5, 5};
+    auto blank = purchase("K2", 0);
+    blank[1] = Value{};
+    blank[2] = Value{};
+    blank[5] = Value{};
+    purchaseRows({old, blank});
+    const std::string sum = "select sum(AMT) as Thj from sb_tsjh";
+    results[sum] = {{computedColumn("Thj")}, {{300.75}}, "", {}};
+    openOn("select * from sb_tsjh");
+
+    const auto value = [&](const char* name) { return query.fieldByName(name).value(); };
+    EXPECT_EQ(text("KPDATE"), "5.5.30");
+    EXPECT_EQ(value("KPDATE"), Value(db::Date{1930, 5, 5}));
+    EXPECT_EQ(text("AMT"), "1234567,5");
+    EXPECT_EQ(value("AMT"), Value(1234567.5));
+    EXPECT_EQ(value("CMNAME"), Value(std::string("钢管")));
+    query.next();
+    for (const char* name : {"KPDATE", "CMNAME", "AMT"})
+        EXPECT_TRUE(db::isNull(value(name))) << name;
+
+    // The row being edited reads as typed, in the settings' own forms.
+    query.edit();
+    query.fieldByName("AMT").setAsText("5,25");
+    query.fieldByName("KPDATE").setAsText("31.12.99");
+    EXPECT_EQ(value("AMT"), Value(5.25));
+    EXPECT_TRUE(std::holds_alternative<db::Date>(value("KPDATE")));
+    query.cancel();
+
+    openOn(sum);
+    const db::Field& total = query.fieldByName("Thj");
+    EXPECT_EQ(total.value(), Value(300.75));
+    query.close();
+    EXPECT_TRUE(db::isNull(total.value()));
+}
+
 using Connecting = MemoryFixture;
 
 TEST_F(Connecting, FailedConnectAtLoadThenEveryOpenTriesAgainUntilTheSourceIsBack)
