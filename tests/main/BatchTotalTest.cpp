@@ -5,7 +5,11 @@
 #include "db/Field.h"
 #include "db/FormatSettings.h"
 #include "db/Query.h"
+#include "grid/DbGrid.h"
 #include "main/ComboBox.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <optional>
@@ -138,6 +142,30 @@ TEST_F(TotalCommand, TheQueryButtonBringsThePurchaseRowsBack)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(column(*form->ADOQuery1, "CMNAME"), (Strings{"一", "四"}));
     EXPECT_EQ(form->Edit1->text(), "15 元") << "the total stays until the next print-preview command";
+}
+
+TEST_F(TotalCommand, DropsAChangeTypedIntoThePurchaseGridButNotYetWritten)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->DBGrid1->setFocus();
+    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
+    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
+    QTest::keyClicks(form->DBGrid1, "X");
+    QLineEdit* editor = form->DBGrid1->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "YZ");
+    ASSERT_EQ(form->ADOQuery1->state(), db::QueryState::Edit);
+
+    // The click takes the focus from the grid, leaving the row unwritten; the command's first
+    // step closes the purchase query, which drops it.
+    form->ComboBox1->setEditText("K1");
+    QTest::mouseClick(form->BitBtn21, Qt::LeftButton);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->Edit1->text(), "15 元") << "the total is the table's, without the change";
+    form->Button1->click();
+    EXPECT_EQ(column(*form->ADOQuery1, "CMNAME"), (Strings{"一", "四"})) << "nothing of the change reached the table";
 }
 
 TEST_F(TotalCommand, AFailingAggregateShowsOneBoxAndKeepsTheEarlierTotal)
