@@ -1,5 +1,8 @@
 #include "ControlWatcher.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -19,12 +22,28 @@ void ControlWatcher::watch(QWidget* control)
     connect(control, &QObject::destroyed, this, [this](QObject* gone) {
         underMouse_.remove(gone);
         focusLit_.remove(gone);
+        popupRound_.remove(gone);
         flattened_.remove(gone);
     });
     if (control->underMouse())
         underMouse_.insert(control);
     if (control->hasFocus())
         focusLit_.insert(control);
+    watchPopup(control);
+}
+
+void ControlWatcher::watchPopup(QWidget* control)
+{
+    auto* list = qobject_cast<QComboBox*>(control);
+    if (!list)
+        return;
+    // The popup frame is made once per list and kept while the list lives.
+    QWidget* popup = list->view()->window();
+    if (popup == list->window())
+        return;
+    popups_.insert(popup, control);
+    popup->installEventFilter(this);
+    connect(popup, &QObject::destroyed, this, [this](QObject* gone) { popups_.remove(gone); });
 }
 
 void ControlWatcher::forget(QWidget* control)
@@ -34,6 +53,16 @@ void ControlWatcher::forget(QWidget* control)
     underMouse_.remove(control);
     focusLit_.remove(control);
     flattened_.remove(control);
+    popupRound_.remove(control);
+    for (auto it = popups_.begin(); it != popups_.end();) {
+        if (it.value() == control) {
+            const_cast<QObject*>(it.key())->removeEventFilter(this);
+            disconnect(it.key(), &QObject::destroyed, this, nullptr);
+            it = popups_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool ControlWatcher::isHot(const QWidget* control) const
@@ -48,6 +77,13 @@ bool ControlWatcher::isFlattened(const QWidget* control) const
 
 bool ControlWatcher::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const auto popup = popups_.constFind(watched); popup != popups_.constEnd()) {
+        if (event->type() == QEvent::Show)
+            popupRound_.insert(popup.value());
+        else if (event->type() == QEvent::Hide)
+            leftUnseen(popup.value());
+        return false;
+    }
     auto* control = qobject_cast<QWidget*>(watched);
     if (!control)
         return false;
@@ -56,16 +92,17 @@ bool ControlWatcher::eventFilter(QObject* watched, QEvent* event)
         change(control, underMouse_, true);
         break;
     case QEvent::FocusIn:
-        change(control, focusLit_, true);
+        if (!throughPopup(control, static_cast<QFocusEvent*>(event)->reason()))
+            change(control, focusLit_, true);
         break;
     case QEvent::Leave:
-        change(control, focusLit_, false);
-        change(control, underMouse_, false);
+        left(control);
         break;
     case QEvent::FocusOut:
-        // A list dropping down takes the keyboard for a while; the focus stays where it was.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        if (!throughPopup(control, static_cast<QFocusEvent*>(event)->reason())) {
             change(control, focusLit_, false);
+            leftUnseen(control);
+        }
         break;
     case QEvent::Paint:
         if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !flattened_.contains(edit))
@@ -75,6 +112,32 @@ bool ControlWatcher::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+// A list dropping down takes the keyboard, or its window the activation, for a while; the focus
+// stays with the list meanwhile, and coming back from there is no focus arriving.
+bool ControlWatcher::throughPopup(QWidget* control, Qt::FocusReason reason)
+{
+    if (reason == Qt::PopupFocusReason)
+        return true;
+    if (reason == Qt::ActiveWindowFocusReason && popupRound_.contains(control))
+        return true;
+    popupRound_.remove(control);
+    return false;
+}
+
+void ControlWatcher::left(QWidget* control)
+{
+    change(control, focusLit_, false);
+    change(control, underMouse_, false);
+}
+
+void ControlWatcher::leftUnseen(QWidget* control)
+{
+    if (!underMouse_.contains(control))
+        return; // the mouse never came: nothing to leave
+    if (!control->rect().contains(control->mapFromGlobal(QCursor::pos())))
+        left(control);
 }
 
 void ControlWatcher::change(QWidget* control, QSet<const QObject*>& set, bool in)

@@ -5,6 +5,7 @@
 #include "skin/FlatStyle.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 
 using skin::SkinColors;
@@ -220,6 +221,55 @@ INSTANTIATE_TEST_SUITE_P(States, FlatCombo,
                                                    &SkinColors::dropButtonFocused},
                                          ComboCase{"Open", State::Open, nullptr, &SkinColors::dropButtonOpen}),
                          [](const testing::TestParamInfo<ComboCase>& info) { return info.param.name; });
+
+// Opening the list with the mouse, picking an entry and moving the mouse away: no Leave reaches
+// the list, which goes by where the pointer really is once its popup has closed.
+struct ClosedListCase {
+    const char* name;
+    bool pointerStays; // over the list when its popup closes, else far away
+    bool tabAway;      // the focus then moves on to the total box
+    QColor SkinColors::*frame; // null: no frame
+    QColor SkinColors::*dropButton;
+
+    friend void PrintTo(const ClosedListCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FlatComboClosed : public FlatLook, public testing::WithParamInterface<ClosedListCase> {};
+
+TEST_P(FlatComboClosed, LooksByWhereThePointerIs)
+{
+    const ClosedListCase& c = GetParam();
+    enter(combo);
+    combo->setFocus(Qt::MouseFocusReason);
+    combo->showPopup();
+    QApplication::processEvents();
+    const QPoint over = combo->mapToGlobal(combo->rect().center());
+    const QPoint far = form->mapToGlobal(QPoint(form->width() - 2, form->height() - 2));
+    QCursor::setPos(c.pointerStays ? over : far);
+    QApplication::processEvents();
+    combo->hidePopup();
+    QApplication::processEvents();
+    if (c.tabAway)
+        edit->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+
+    const QImage image = shot(combo);
+    const SkinColors colour = colours(combo);
+    const int w = image.width(), h = image.height();
+    const QColor frame = c.frame ? colour.*c.frame : combo->palette().color(QPalette::Base);
+    EXPECT_EQ(pixel(image, 0, h / 2), name(frame));
+    EXPECT_EQ(pixel(image, w / 2, h - 1), name(frame));
+    EXPECT_EQ(pixel(image, w - 3, 3), name(colour.*c.dropButton));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, FlatComboClosed,
+    testing::Values(
+        ClosedListCase{"AwayThenTabRests", false, true, nullptr, &SkinColors::dropButton},
+        ClosedListCase{"AwayStillFocused", false, false, &SkinColors::listFocusFrame, &SkinColors::dropButtonFocused},
+        ClosedListCase{"OverThenTabStaysHot", true, true, &SkinColors::listHotFrame, &SkinColors::dropButtonHot},
+        ClosedListCase{"OverStaysHot", true, false, &SkinColors::listHotFrame, &SkinColors::dropButtonHot}),
+    [](const testing::TestParamInfo<ClosedListCase>& info) { return info.param.name; });
 
 TEST_F(FlatLook, ComboEditPartSitsInsideTheFrameLeftOfTheButton)
 {

@@ -3,6 +3,7 @@
 #include "skin/FlatStyle.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTest>
@@ -65,12 +66,14 @@ void SkinFixture::showActive()
 void SkinFixture::enter(QWidget* control)
 {
     const QPointF inside(control->width() / 2.0, control->height() / 2.0);
+    QCursor::setPos(control->mapToGlobal(inside.toPoint())); // where the skin looks when no Leave comes
     QEnterEvent event(inside, control->mapTo(control->window(), inside), control->mapToGlobal(inside));
     QApplication::sendEvent(control, &event);
 }
 
 void SkinFixture::leave(QWidget* control)
 {
+    QCursor::setPos(control->window()->mapToGlobal(QPoint(-50, -50)));
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(control, &event);
 }
