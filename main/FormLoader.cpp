@@ -19,7 +19,9 @@
 #include <QJsonObject>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -115,6 +117,13 @@ T* FormLoader::named(const std::string& name) const
     return component;
 }
 
+// The reader of each kind of component the description may hold.
+const std::pair<const char*, FormLoader::Reader> FormLoader::readers_[] = {
+    {"Connection", &FormLoader::readConnection},  {"DataSource", &FormLoader::readDataSource},
+    {"Query", &FormLoader::readQuery},            {"ReportDataSet", &FormLoader::readReportDataSet},
+    {"Report", &FormLoader::readReport},          {"FlatSkin", &FormLoader::readSkin},
+};
+
 void FormLoader::read(const QString& path)
 {
     QFile file(path);
@@ -127,121 +136,139 @@ void FormLoader::read(const QString& path)
 
     for (const QJsonValue& value : document.object().value(QLatin1String("components")).toArray()) {
         const QJsonObject object = value.toObject();
-        const std::string name = text(object, "name");
         const QString kind = object.value(QLatin1String("kind")).toString();
-
-        if (kind == QLatin1String("Connection")) {
-            auto* connection = new db::Connection(name);
-            frees_.push_back([this, connection] {
-                for (db::Query* query : all<db::Query>())
-                    if (query->connection() == connection)
-                        query->setConnection(nullptr);
-                components_.erase(connection->name());
-                delete connection;
-            });
-            components_[name] = connection;
-            connection->beginLoading();
-            connection->setConnectionString(text(object, "ConnectionString"));
-            connection->setLoginPrompt(object.value(QLatin1String("LoginPrompt")).toBool());
-            connection->setStoredConnected(object.value(QLatin1String("Connected")).toBool());
-            loadSteps_.push_back([connection] { connection->endLoading(); });
-        } else if (kind == QLatin1String("DataSource")) {
-            auto* source = new db::DataSource(name);
-            frees_.push_back([this, source] {
-                for (grid::DbGrid* grid : controls_->findChildren<grid::DbGrid*>())
-                    if (grid->dataSource() == source)
-                        grid->setDataSource(nullptr);
-                components_.erase(source->name());
-                delete source;
-            });
-            components_[name] = source;
-            if (const std::string dataSet = text(object, "DataSet"); !dataSet.empty())
-                references_.push_back([this, source, dataSet] { source->setDataSet(named<db::Query>(dataSet)); });
-        } else if (kind == QLatin1String("Query")) {
-            auto* query = new db::Query(name);
-            auto fieldNames = std::make_shared<std::vector<std::string>>();
-            frees_.push_back([this, query, fieldNames] {
-                for (db::DataSource* source : all<db::DataSource>())
-                    if (source->dataSet() == query)
-                        source->setDataSet(nullptr);
-                for (const std::string& fieldName : *fieldNames)
-                    components_.erase(fieldName);
-                components_.erase(query->name());
-                delete query; // closes: a pending change is dropped
-            });
-            components_[name] = query;
-            query->beginLoading();
-            for (const QJsonValue& fieldValue : object.value(QLatin1String("Fields")).toArray()) {
-                const QJsonObject field = fieldValue.toObject();
-                const std::string fieldName = text(field, "name");
-                const QString fieldKind = field.value(QLatin1String("kind")).toString();
-                if (fieldKind == QLatin1String("String"))
-                    components_[fieldName] = &query->addStringField(fieldName, text(field, "FieldName"),
-                                                                    field.value(QLatin1String("Size")).toInt(20));
-                else if (fieldKind == QLatin1String("Date"))
-                    components_[fieldName] = &query->addDateField(fieldName, text(field, "FieldName"));
-                else if (fieldKind == QLatin1String("Float"))
-                    components_[fieldName] = &query->addFloatField(fieldName, text(field, "FieldName"));
-                else
-                    throw error(QStringLiteral("unknown field kind %1").arg(fieldKind));
-                fieldNames->push_back(fieldName);
-            }
-            query->setSql(text(object, "SQL"));
-            query->setStoredActive(object.value(QLatin1String("Active")).toBool());
-            if (const std::string connection = text(object, "Connection"); !connection.empty())
-                references_.push_back([this, query, connection] { query->setConnection(named<db::Connection>(connection)); });
-            loadSteps_.push_back([query] { query->endLoading(); });
-        } else if (kind == QLatin1String("ReportDataSet")) {
-            auto* adaptor = new report::TfrDBDataSet(name);
-            frees_.push_back([this, adaptor] {
-                components_.erase(adaptor->name());
-                delete adaptor;
-            });
-            components_[name] = adaptor;
-            adaptor->OpenDataSource = object.value(QLatin1String("OpenDataSource")).toBool(true);
-            adaptor->CloseDataSource = object.value(QLatin1String("CloseDataSource")).toBool(false);
-            adaptor->rangeBegin = choice(object, "RangeBegin", rangeBegins);
-            adaptor->rangeEnd = choice(object, "RangeEnd", rangeEnds);
-            if (const std::string dataSet = text(object, "DataSet"); !dataSet.empty())
-                references_.push_back([this, adaptor, dataSet] { adaptor->DataSet = named<db::Query>(dataSet); });
-        } else if (kind == QLatin1String("Report")) {
-            auto* report = new report::TfrReport(&form_);
-            frees_.push_back([this, report, name] {
-                components_.erase(name);
-                delete report;
-            });
-            components_[name] = report;
-            report->setObjectName(QString::fromStdString(name));
-            report->initialZoom = choice(object, "InitialZoom", zooms);
-            report->previewButtons = 0;
-            for (const QJsonValue& button : object.value(QLatin1String("PreviewButtons")).toArray()) {
-                const QJsonObject one{{QStringLiteral("button"), button}};
-                report->previewButtons |= choice(one, "button", previewButtons);
-            }
-            report->rebuildPrinter = object.value(QLatin1String("RebuildPrinter")).toBool();
-            report->reportForm = static_cast<std::uint32_t>(object.value(QLatin1String("ReportForm")).toInteger(25));
-            report->setComponents(&lookup_);
-            report->setPreviewShower(shower_);
-        } else if (kind == QLatin1String("FlatSkin")) {
-            auto* skin = new skin::TFlatSkin(&form_);
-            frees_.push_back([this, skin, name] {
-                components_.erase(name);
-                delete skin; // the controls get their own look back
-            });
-            components_[name] = skin;
-            skin->setUseSystemColors(object.value(QLatin1String("UseSystemColors")).toBool(true));
-            skin->setDimLevel(object.value(QLatin1String("DimLevel")).toInt());
-            skin->setGrayLevel(object.value(QLatin1String("GrayLevel")).toInt());
-            for (const QString& setting : skin::TFlatSkin::menuSettingNames())
-                if (object.contains(setting))
-                    skin->setMenuSetting(setting, object.value(setting).toVariant());
-            // Not held back to the end of loading: the skin takes over the controls read so far.
-            skin->setActive(object.value(QLatin1String("Active")).toBool());
-            loadSteps_.push_back([skin] { skin->loaded(); });
-        } else {
+        const auto reader = std::find_if(std::begin(readers_), std::end(readers_),
+                                         [&](const auto& entry) { return kind == QLatin1String(entry.first); });
+        if (reader == std::end(readers_))
             throw error(QStringLiteral("unknown component kind %1").arg(kind));
-        }
+        (this->*reader->second)(text(object, "name"), object);
     }
+}
+
+void FormLoader::readConnection(const std::string& name, const QJsonObject& object)
+{
+    auto* connection = new db::Connection(name);
+    frees_.push_back([this, connection] {
+        for (db::Query* query : all<db::Query>())
+            if (query->connection() == connection)
+                query->setConnection(nullptr);
+        components_.erase(connection->name());
+        delete connection;
+    });
+    components_[name] = connection;
+    connection->beginLoading();
+    connection->setConnectionString(text(object, "ConnectionString"));
+    connection->setLoginPrompt(object.value(QLatin1String("LoginPrompt")).toBool());
+    connection->setStoredConnected(object.value(QLatin1String("Connected")).toBool());
+    loadSteps_.push_back([connection] { connection->endLoading(); });
+}
+
+void FormLoader::readDataSource(const std::string& name, const QJsonObject& object)
+{
+    auto* source = new db::DataSource(name);
+    frees_.push_back([this, source] {
+        for (grid::DbGrid* grid : controls_->findChildren<grid::DbGrid*>())
+            if (grid->dataSource() == source)
+                grid->setDataSource(nullptr);
+        components_.erase(source->name());
+        delete source;
+    });
+    components_[name] = source;
+    if (const std::string dataSet = text(object, "DataSet"); !dataSet.empty())
+        references_.push_back([this, source, dataSet] { source->setDataSet(named<db::Query>(dataSet)); });
+}
+
+void FormLoader::readQuery(const std::string& name, const QJsonObject& object)
+{
+    auto* query = new db::Query(name);
+    auto fieldNames = std::make_shared<std::vector<std::string>>();
+    frees_.push_back([this, query, fieldNames] {
+        for (db::DataSource* source : all<db::DataSource>())
+            if (source->dataSet() == query)
+                source->setDataSet(nullptr);
+        for (const std::string& fieldName : *fieldNames)
+            components_.erase(fieldName);
+        components_.erase(query->name());
+        delete query; // closes: a pending change is dropped
+    });
+    components_[name] = query;
+    query->beginLoading();
+    for (const QJsonValue& fieldValue : object.value(QLatin1String("Fields")).toArray()) {
+        const QJsonObject field = fieldValue.toObject();
+        const std::string fieldName = text(field, "name");
+        const QString fieldKind = field.value(QLatin1String("kind")).toString();
+        if (fieldKind == QLatin1String("String"))
+            components_[fieldName] = &query->addStringField(fieldName, text(field, "FieldName"),
+                                                            field.value(QLatin1String("Size")).toInt(20));
+        else if (fieldKind == QLatin1String("Date"))
+            components_[fieldName] = &query->addDateField(fieldName, text(field, "FieldName"));
+        else if (fieldKind == QLatin1String("Float"))
+            components_[fieldName] = &query->addFloatField(fieldName, text(field, "FieldName"));
+        else
+            throw error(QStringLiteral("unknown field kind %1").arg(fieldKind));
+        fieldNames->push_back(fieldName);
+    }
+    query->setSql(text(object, "SQL"));
+    query->setStoredActive(object.value(QLatin1String("Active")).toBool());
+    if (const std::string connection = text(object, "Connection"); !connection.empty())
+        references_.push_back([this, query, connection] { query->setConnection(named<db::Connection>(connection)); });
+    loadSteps_.push_back([query] { query->endLoading(); });
+}
+
+void FormLoader::readReportDataSet(const std::string& name, const QJsonObject& object)
+{
+    auto* adaptor = new report::TfrDBDataSet(name);
+    frees_.push_back([this, adaptor] {
+        components_.erase(adaptor->name());
+        delete adaptor;
+    });
+    components_[name] = adaptor;
+    adaptor->OpenDataSource = object.value(QLatin1String("OpenDataSource")).toBool(true);
+    adaptor->CloseDataSource = object.value(QLatin1String("CloseDataSource")).toBool(false);
+    adaptor->rangeBegin = choice(object, "RangeBegin", rangeBegins);
+    adaptor->rangeEnd = choice(object, "RangeEnd", rangeEnds);
+    if (const std::string dataSet = text(object, "DataSet"); !dataSet.empty())
+        references_.push_back([this, adaptor, dataSet] { adaptor->DataSet = named<db::Query>(dataSet); });
+}
+
+void FormLoader::readReport(const std::string& name, const QJsonObject& object)
+{
+    auto* report = new report::TfrReport(&form_);
+    frees_.push_back([this, report, name] {
+        components_.erase(name);
+        delete report;
+    });
+    components_[name] = report;
+    report->setObjectName(QString::fromStdString(name));
+    report->initialZoom = choice(object, "InitialZoom", zooms);
+    report->previewButtons = 0;
+    for (const QJsonValue& button : object.value(QLatin1String("PreviewButtons")).toArray()) {
+        const QJsonObject one{{QStringLiteral("button"), button}};
+        report->previewButtons |= choice(one, "button", previewButtons);
+    }
+    report->rebuildPrinter = object.value(QLatin1String("RebuildPrinter")).toBool();
+    report->reportForm = static_cast<std::uint32_t>(object.value(QLatin1String("ReportForm")).toInteger(25));
+    report->setComponents(&lookup_);
+    report->setPreviewShower(shower_);
+}
+
+void FormLoader::readSkin(const std::string& name, const QJsonObject& object)
+{
+    auto* skin = new skin::TFlatSkin(&form_);
+    frees_.push_back([this, skin, name] {
+        components_.erase(name);
+        delete skin; // the controls get their own look back
+    });
+    components_[name] = skin;
+    skin->setUseSystemColors(object.value(QLatin1String("UseSystemColors")).toBool(true));
+    skin->setDimLevel(object.value(QLatin1String("DimLevel")).toInt());
+    skin->setGrayLevel(object.value(QLatin1String("GrayLevel")).toInt());
+    for (const QString& setting : skin::TFlatSkin::menuSettingNames())
+        if (object.contains(setting))
+            skin->setMenuSetting(setting, object.value(setting).toVariant());
+    // Not held back to the end of loading: the skin takes over the controls read so far.
+    skin->setActive(object.value(QLatin1String("Active")).toBool());
+    loadSteps_.push_back([skin] { skin->loaded(); });
 }
 
 void FormLoader::resolveReferences()

@@ -99,6 +99,15 @@ private:
     T* named(const std::string& name) const; // throws when there is none
 
     void read(const QString& path);
+    void readConnection(const std::string& name, const QJsonObject& object);
+    void readDataSource(const std::string& name, const QJsonObject& object);
+    void readQuery(const std::string& name, const QJsonObject& object);
+    void readReportDataSet(const std::string& name, const QJsonObject& object);
+    void readReport(const std::string& name, const QJsonObject& object);
+    void readSkin(const std::string& name, const QJsonObject& object);
+    // A component kind's reader: creates the component named `name` from its stored settings.
+    using Reader = void (FormLoader::*)(const std::string& name, const QJsonObject& object);
+    static const std::pair<const char*, Reader> readers_[];
     void resolveReferences();
     void bindEvents(const Handlers& handlers);
 
