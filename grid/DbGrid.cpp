@@ -3,6 +3,7 @@
 #include "CellEditor.h"
 #include "ColumnDrag.h"
 #include "CursorTarget.h"
+#include "DeleteQuestion.h"
 #include "ErrorDisplay.h"
 #include "GridColumn.h"
 #include "GridData.h"
@@ -11,6 +12,7 @@
 #include "GridKeys.h"
 #include "GridPainter.h"
 #include "RowEditing.h"
+#include "RowFollower.h"
 
 #include "db/DataSource.h"
 #include "db/Field.h"
@@ -20,43 +22,14 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 namespace grid {
-
-namespace {
-
-DbGrid::Confirm& confirmSeam()
-{
-    static DbGrid::Confirm confirm;
-    return confirm;
-}
-
-bool confirmWithDialog(const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
-}
-
-bool confirm(const QString& title, const QString& text)
-{
-    return confirmSeam() ? confirmSeam()(title, text) : confirmWithDialog(title, text);
-}
-
-// A walk's moves repaint at most this often: about a screen's frame.
-constexpr std::chrono::milliseconds kFramePace{16};
-
-} // namespace
 
 // Ties the parts together: it hears the query through its data source, hosts the cell editor,
 // and turns keys, clicks and the scroll bars into cursor moves and row operations.
@@ -70,10 +43,8 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
     GridPainter painter;
     QStringList storedColumns;
     QColor fixedColor;
+    RowFollower follower;
     int column = 0; // the current column
-    bool syncingBars = false;
-    bool stale = false; // the scroll bars and the editor's place lag behind the current row
-    QTimer pace;        // the next catching up and repaint after a move
 
     explicit Impl(DbGrid* grid)
         : self(grid)
@@ -82,13 +53,11 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         , rows(data, *this)
         , drag(geometry)
         , painter(geometry, data)
+        , follower(*grid, geometry, data, [this] {
+            if (editor.isOpen())
+                placeEditor();
+        })
     {
-        pace.setSingleShot(true);
-        pace.setInterval(kFramePace);
-        QObject::connect(&pace, &QTimer::timeout, self, [this] {
-            bringUpToDate();
-            self->viewport()->update();
-        });
     }
 
     db::Field* field(int index) const
@@ -109,69 +78,17 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
         geometry.layoutColumns([this](int index) { return field(index); });
     }
 
-    // A walk over the query (the batch list's fill, a report's preparation) moves the current
-    // row at every record: a move only shifts the shown rows; the scroll bars, the editor's place
-    // and the picture catch up at the next paint, at most once a frame.
-    void followCurrentRow() override
-    {
-        geometry.followRow(data.currentRow(), data.shownRowCount());
-        stale = true;
-        if (!pace.isActive())
-            pace.start();
-    }
-
-    void bringUpToDate()
-    {
-        if (!stale)
-            return;
-        stale = false;
-        updateScrollBars();
-        if (editor.isOpen())
-            placeEditor();
-    }
-
-    // Follows at once, for size and font changes.
-    void followNow()
-    {
-        followCurrentRow();
-        showMoves();
-    }
-
-    // After the user's own key or click: shown without waiting for the pace.
-    void showMoves()
-    {
-        if (!stale)
-            return;
-        bringUpToDate();
-        self->viewport()->update();
-    }
+    void followCurrentRow() override { follower.follow(); }
 
     void ensureColumnVisible()
     {
         if (geometry.columnCount() == 0)
             return;
         geometry.showColumn(column);
-        updateScrollBars();
+        follower.updateScrollBars();
         if (editor.isOpen())
             placeEditor();
         self->viewport()->update();
-    }
-
-    void updateScrollBars()
-    {
-        syncingBars = true;
-        QScrollBar* v = self->verticalScrollBar();
-        v->setRange(0, std::max(0, data.rowCount() - 1));
-        v->setPageStep(geometry.fullRows());
-        v->setValue(data.active() ? std::max(0, data.query()->currentRow()) : 0);
-        QScrollBar* h = self->horizontalScrollBar();
-        const int overflow = std::max(0, geometry.totalWidth() - self->viewport()->width());
-        geometry.setXOffset(std::clamp(geometry.xOffset(), 0, overflow));
-        h->setRange(0, overflow);
-        h->setPageStep(self->viewport()->width());
-        h->setSingleStep(20);
-        h->setValue(geometry.xOffset());
-        syncingBars = false;
     }
 
     // The query's news.
@@ -245,7 +162,7 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
     bool editorKey(QKeyEvent* event) override
     {
         const bool taken = handle(GridKeys::inEditor(*event), event);
-        showMoves();
+        follower.showMoves();
         return taken;
     }
 
@@ -365,7 +282,7 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
 
     void deleteRow()
     {
-        if (!rows.canDelete() || !confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?")))
+        if (!rows.canDelete() || !DeleteQuestion::ask())
             return;
         rows.deleteRow();
     }
@@ -437,7 +354,7 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
             return;
         }
         if (drag.move(pos)) {
-            updateScrollBars();
+            follower.updateScrollBars();
             if (editor.isOpen())
                 placeEditor();
         }
@@ -448,7 +365,7 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
     {
         if (const auto moved = drag.release()) {
             column = geometry.moveColumn(moved->first, moved->second, column);
-            updateScrollBars();
+            follower.updateScrollBars();
             if (editor.isOpen())
                 placeEditor();
         }
@@ -471,14 +388,14 @@ DbGrid::DbGrid(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (d->syncingBars || !d->data.active() || value == d->data.query()->currentRow())
+        if (d->follower.syncingBars() || !d->data.active() || value == d->data.query()->currentRow())
             return;
         if (!ErrorDisplay::guard([&] { d->rows.moveRow(RowEditing::RowMove::To, value); }))
-            d->updateScrollBars();
-        d->showMoves();
+            d->follower.updateScrollBars();
+        d->follower.showMoves();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (d->syncingBars)
+        if (d->follower.syncingBars())
             return;
         d->geometry.setXOffset(value);
         if (d->editor.isOpen())
@@ -510,7 +427,7 @@ void DbGrid::setDataSource(db::DataSource* source)
         source->addListener(d.get());
     d->geometry.setTop(0);
     d->layoutColumns();
-    d->followNow();
+    d->follower.followNow();
 }
 
 QStringList DbGrid::columns() const
@@ -525,7 +442,7 @@ void DbGrid::setColumns(const QStringList& columns)
     d->geometry.setColumns(GridColumn::parseList(columns));
     d->column = 0;
     d->layoutColumns();
-    d->updateScrollBars();
+    d->follower.updateScrollBars();
     viewport()->update();
 }
 
@@ -542,7 +459,7 @@ void DbGrid::setFixedColor(const QColor& color)
 
 void DbGrid::setConfirm(Confirm confirm)
 {
-    confirmSeam() = std::move(confirm);
+    DeleteQuestion::install(std::move(confirm));
 }
 
 int DbGrid::columnCount() const
@@ -593,7 +510,7 @@ QSize DbGrid::sizeHint() const
 
 void DbGrid::paintEvent(QPaintEvent*)
 {
-    d->bringUpToDate();
+    d->follower.bringUpToDate();
     QPainter p(viewport());
     GridPainter::State state;
     state.titleColor = d->fixedColor;
@@ -608,7 +525,7 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = true; // a key whose handling ended in an error goes no further either
     ErrorDisplay::guard([&] { taken = d->handle(GridKeys::inGrid(*event), event); });
-    d->showMoves();
+    d->follower.showMoves();
     if (!taken)
         event->ignore();
 }
@@ -628,13 +545,13 @@ void DbGrid::inputMethodEvent(QInputMethodEvent* event)
 void DbGrid::mousePressEvent(QMouseEvent* event)
 {
     ErrorDisplay::guard([&] { d->press(event); });
-    d->showMoves();
+    d->follower.showMoves();
 }
 
 void DbGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     ErrorDisplay::guard([&] { d->press(event); });
-    d->showMoves();
+    d->follower.showMoves();
 }
 
 void DbGrid::mouseMoveEvent(QMouseEvent* event)
@@ -650,7 +567,7 @@ void DbGrid::mouseReleaseEvent(QMouseEvent*)
 void DbGrid::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    d->followNow();
+    d->follower.followNow();
 }
 
 void DbGrid::focusInEvent(QFocusEvent* event)
@@ -673,7 +590,7 @@ void DbGrid::changeEvent(QEvent* event)
         d->editor.setFont(font());
         d->geometry.fontChanged();
         d->layoutColumns();
-        d->followNow();
+        d->follower.followNow();
     }
 }
 
