@@ -1,6 +1,7 @@
 #include "Expression.h"
 
 #include "ReportError.h"
+#include "ReportLimits.h"
 #include "ValueText.h"
 
 #include "dbase/AsciiCase.h"
@@ -51,8 +52,23 @@ private:
 
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw ReportError(what + " at position " + std::to_string(tok_.pos + 1) + " in \"" + std::string(s_) + "\"");
+        // A generated expression may be huge; its start is enough to find it.
+        constexpr std::size_t kShown = 80;
+        const std::string shown = s_.size() <= kShown ? std::string(s_) : std::string(s_.substr(0, kShown)) + "...";
+        throw ReportError(what + " at position " + std::to_string(tok_.pos + 1) + " in \"" + shown + "\"");
     }
+
+    // Every level of recursion, and every level of the tree, counts against one limit, so that
+    // neither parsing nor evaluating a generated expression can run out of stack.
+    struct Deeper {
+        explicit Deeper(Parser& p) : p_(p)
+        {
+            if (++p_.depth_ > limits::kMaxExpressionDepth)
+                p_.fail("Expression nested too deeply");
+        }
+        ~Deeper() { --p_.depth_; }
+        Parser& p_;
+    };
 
     void advance()
     {
@@ -145,10 +161,15 @@ private:
         advance();
     }
 
-    static Node make(ExprOp op, std::vector<std::shared_ptr<const Expression>> args = {})
+    Node make(ExprOp op, std::vector<std::shared_ptr<const Expression>> args = {}) const
     {
         auto n = std::make_shared<Expression>();
         n->op = op;
+        for (const auto& a : args)
+            n->depth = std::max(n->depth, a->depth + 1);
+        // A long chain such as 1+1+...+1 grows the tree without recursing here.
+        if (n->depth > limits::kMaxExpressionDepth)
+            fail("Expression nested too deeply");
         n->args = std::move(args);
         return n;
     }
@@ -176,6 +197,7 @@ private:
     std::shared_ptr<const Expression> parseNot()
     {
         if (isWord("not")) {
+            const Deeper deeper(*this);
             advance();
             return make(ExprOp::Not, {parseNot()});
         }
@@ -223,10 +245,12 @@ private:
     std::shared_ptr<const Expression> parseUnary()
     {
         if (isSymbol("-")) {
+            const Deeper deeper(*this);
             advance();
             return make(ExprOp::Negate, {parseUnary()});
         }
         if (isSymbol("+")) {
+            const Deeper deeper(*this);
             advance();
             return parseUnary();
         }
@@ -235,13 +259,7 @@ private:
 
     std::shared_ptr<const Expression> parsePrimary()
     {
-        if (++depth_ > 200)
-            fail("Expression nested too deeply");
-        struct Leave {
-            int& d;
-            ~Leave() { --d; }
-        } leave{depth_};
-
+        const Deeper deeper(*this);
         if (tok_.kind == Tok::Number) {
             // A layout reads the same in every locale: its numbers always take a '.'.
             const char* end = tok_.text.data() + tok_.text.size();

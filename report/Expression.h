@@ -41,10 +41,12 @@ public:
     Value value;                         // Literal
     std::vector<std::string> names;      // Name: qualifiers then the field; aggregate: the band
     std::vector<std::shared_ptr<const Expression>> args;
+    int depth = 1;                       // levels of the tree from this node down; bounded when parsed
 
     // Throws ReportError with the position of the fault.
     static std::shared_ptr<const Expression> parse(std::string_view text);
 
+    // Recurses as deep as the tree, which parsing bounds (limits::kMaxExpressionDepth).
     Value evaluate(EvalContext& context) const;
     // A value as a number: texts that read as one; throws ReportError otherwise.
     static double numberOf(const Value& value);

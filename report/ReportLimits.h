@@ -24,5 +24,9 @@ inline constexpr long long kBuildStepsBase = 1000000;
 inline constexpr long long kBuildStepsPerRow = 200;
 inline constexpr long long kBuildStepsPerPage = 100;
 inline constexpr double kMinBandRoomMm = 1;                 // what a page must leave for its bands
+// Levels of one expression, counted both as parser recursion and as tree height: a chain of
+// 50,000 "not" or "1+1+...+1" is refused instead of overflowing the stack when parsed, evaluated
+// or freed.
+inline constexpr int kMaxExpressionDepth = 256;
 
 } // namespace report::limits

@@ -97,6 +97,56 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"TooDeep", deepParentheses.c_str(), "nested too deeply"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string repeated(const std::string& piece, int times, const std::string& last = "")
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out + last;
+}
+
+// Generated expressions: long chains either evaluate or are refused with a short message,
+// never overflowing the stack while parsed, evaluated or freed.
+struct LongCase {
+    const char* name;
+    std::string expression;
+    const char* shown; // the value, or "" when the expression is refused
+};
+
+class ExpressionLength : public testing::TestWithParam<LongCase> {};
+
+TEST_P(ExpressionLength, EvaluatesOrIsRefusedBriefly)
+{
+    const LongCase& c = GetParam();
+    if (*c.shown) {
+        EXPECT_EQ(shown(c.expression), c.shown);
+        return;
+    }
+    try {
+        Expression::parse(c.expression);
+        FAIL() << "parsed";
+    } catch (const report::ReportError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("nested too deeply"), std::string::npos) << what;
+        EXPECT_LT(what.size(), 200u) << "the message quotes the whole expression";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, ExpressionLength,
+    testing::Values(LongCase{"ManyNots", repeated("not ", 50000, "1"), ""},
+                    LongCase{"ManyMinuses", repeated("-", 50000, "1"), ""},
+                    LongCase{"ManyPluses", repeated("+", 50000, "1"), ""},
+                    LongCase{"LongSum", repeated("1+", 49999, "1"), ""},
+                    LongCase{"LongProduct", repeated("QNT*", 49999, "1"), ""},
+                    LongCase{"LongConjunction", repeated("1 and ", 49999, "1"), ""},
+                    LongCase{"DeepParenthesesAndMinuses", repeated("-(", 50000, "1"), ""},
+                    LongCase{"SomeNots", repeated("not ", 100, "1"), "1"},
+                    LongCase{"SomeMinuses", repeated("-", 101, "1"), "-1"},
+                    LongCase{"SumOfTwoHundred", repeated("1+", 199, "1"), "200"},
+                    LongCase{"NestedIfs", repeated("IF(0, 1, ", 60, "7") + std::string(60, ')'), "7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ExpressionFault : public testing::TestWithParam<Case> {};
 
 TEST_P(ExpressionFault, FailsWhileEvaluating)
