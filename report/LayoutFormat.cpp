@@ -2,7 +2,7 @@
 
 #include "dbase/AsciiCase.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace report {
 
@@ -93,12 +93,12 @@ std::optional<std::uint8_t> LayoutFormat::frame(std::string_view name)
 
 std::string LayoutFormat::colorName(std::uint32_t argb)
 {
-    char buf[16];
-    if ((argb >> 24) == 0xFF)
-        std::snprintf(buf, sizeof buf, "#%06x", argb & 0xFFFFFFu);
-    else
-        std::snprintf(buf, sizeof buf, "#%08x", argb);
-    return buf;
+    const bool opaque = (argb >> 24) == 0xFF;
+    const std::size_t digits = opaque ? 6 : 8;
+    char buf[8];
+    const auto end = std::to_chars(buf, buf + sizeof buf, opaque ? argb & 0xFFFFFFu : argb, 16).ptr;
+    const std::size_t written = static_cast<std::size_t>(end - buf);
+    return "#" + std::string(digits - written, '0') + std::string(buf, written);
 }
 
 std::optional<std::uint32_t> LayoutFormat::color(std::string_view name)

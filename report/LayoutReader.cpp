@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -38,10 +39,10 @@ public:
                 throw Damage{"no root element"};
             if (xml_.name() != QLatin1String("report"))
                 throw Damage{"the root element is not <report>"};
-            const QString version = xml_.attributes().value(QLatin1String("version")).toString();
-            bool ok = false;
-            const long long v = version.toLongLong(&ok);
-            if (!ok || v < 1)
+            const std::string version = attr("version");
+            long long v = 0;
+            const auto [end, ec] = std::from_chars(version.data(), version.data() + version.size(), v);
+            if (ec != std::errc() || end != version.data() + version.size() || v < 1)
                 throw Damage{"no sound format version"};
             if (v > Layout::kFormatVersion) {
                 result.outcome = LayoutReader::Outcome::Newer;
@@ -105,9 +106,15 @@ private:
         const auto a = xml_.attributes();
         if (!a.hasAttribute(QLatin1String(name)))
             return fallback;
-        bool ok = false;
-        const double v = a.value(QLatin1String(name)).toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < low || v > high)
+        // A '.' in every locale; space around the number is allowed, as XML writers pad.
+        const std::string text = a.value(QLatin1String(name)).trimmed().toString().toStdString();
+        const char* first = text.data();
+        const char* last = first + text.size();
+        if (first != last && *first == '+')
+            ++first;
+        double v = 0;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (ec != std::errc() || end != last || first == last || !std::isfinite(v) || v < low || v > high)
             throw Damage{std::string("bad ") + name};
         return v;
     }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+
 namespace report {
 
 namespace {
@@ -14,9 +16,12 @@ QString q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// The shortest text that reads back as the same number, with '.' whatever the locale.
 QString num(double v)
 {
-    return QString::number(v, 'g', 10);
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return QString::fromLatin1(buf, end - buf);
 }
 
 void writeBox(QXmlStreamWriter& w, const LayoutObject& o)

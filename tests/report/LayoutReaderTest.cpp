@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 using report::BandKind;
 using report::Layout;
 using report::LayoutReader;
@@ -175,4 +177,68 @@ TEST(LayoutWriter, WritesWhatTheReaderReadsBack)
     EXPECT_EQ(memo.style.fillColor, 0x80FFFFFFu);
     EXPECT_TRUE(memo.stretch);
     EXPECT_EQ(second.layout.pages[0].bands[0].objects[2].image, std::string("\0\1\2", 3));
+}
+
+// Numbers in the layout: every one the reader accepts is written as the shortest text that reads
+// back as the same number, so a layout never turns into one the reader refuses.
+struct NumberCase {
+    const char* name;
+    const char* page;   // attributes of the page
+    const char* object; // attributes of a text object on it
+    const char* written; // a piece of the written layout
+};
+
+class LayoutNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(LayoutNumbers, WriteBackExactly)
+{
+    const NumberCase& c = GetParam();
+    const auto first = LayoutReader::read(wrap(std::string("<page ") + c.page + "><band kind=\"title\"><text " + c.object
+                                               + ">x</text></band></page>"));
+    ASSERT_EQ(first.outcome, LayoutReader::Outcome::Read) << first.fault;
+    const std::string written = report::LayoutWriter::write(first.layout);
+    EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    const auto second = LayoutReader::read(written);
+    ASSERT_EQ(second.outcome, LayoutReader::Outcome::Read) << second.fault << "\n" << written;
+    const auto& p1 = first.layout.pages[0];
+    const auto& p2 = second.layout.pages[0];
+    EXPECT_EQ(std::vector<double>({p2.paper.widthMm, p2.paper.heightMm, p2.leftMm, p2.topMm, p2.rightMm, p2.bottomMm}),
+              std::vector<double>({p1.paper.widthMm, p1.paper.heightMm, p1.leftMm, p1.topMm, p1.rightMm, p1.bottomMm}));
+    const auto& o1 = p1.bands[0].objects[0];
+    const auto& o2 = p2.bands[0].objects[0];
+    EXPECT_EQ(std::vector<double>({o2.rect.x, o2.rect.y, o2.rect.width, o2.rect.height, o2.style.fontSizePt}),
+              std::vector<double>({o1.rect.x, o1.rect.y, o1.rect.width, o1.rect.height, o1.style.fontSizePt}));
+    EXPECT_EQ(report::LayoutWriter::write(second.layout), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutNumbers,
+    testing::Values(
+        NumberCase{"MarginJustShortOfThePage", "height=\"297\" top=\"10\" bottom=\"286.999999999\"", "",
+                   "bottom=\"286.999999999\""},
+        NumberCase{"ManyDigits", "left=\"12.345678901234567\"", "left=\"0.1\" width=\"33.333333333333336\"",
+                   "width=\"33.333333333333336\""},
+        NumberCase{"Tiny", "", "top=\"1e-9\" size=\"7.25\"", "top=\"1e-09\""},
+        NumberCase{"SignsAndSpaces", "width=\" 210 \"", "left=\"-2.5\" height=\"+4\"", "left=\"-2.5\""},
+        NumberCase{"Whole", "width=\"2100\" height=\"2970\"", "width=\"100\"", "width=\"2100\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The C library's locale may put a comma in its numbers; the layout's numbers keep their '.'.
+TEST(LayoutNumbers, ReadAndWriteWithAPointInACommaLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    bool set = false;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_ALL, name)) {
+            set = true;
+            break;
+        }
+    if (!set)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const auto read = LayoutReader::read(wrap("<page width=\"210.5\"><band kind=\"title\" height=\"7.25\"/></page>"));
+    const std::string written = read.outcome == LayoutReader::Outcome::Read ? report::LayoutWriter::write(read.layout) : "";
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_EQ(read.outcome, LayoutReader::Outcome::Read) << read.fault;
+    EXPECT_EQ(read.layout.pages[0].paper.widthMm, 210.5);
+    EXPECT_NE(written.find("height=\"7.25\""), std::string::npos) << written;
 }
