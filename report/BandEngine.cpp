@@ -325,7 +325,8 @@ BandEngine::Placed BandEngine::evaluate(const Band& band, ReportDataSet* source)
                 }
                 if (object.stretch && object.style.wordWrap) {
                     const int lines = measure_.lineCount(object.style, command.text, object.rect.width - 2 * kTextGapMm);
-                    const double needed = lines * measure_.lineHeightMm(object.style);
+                    // No box on a prepared page is taller than its limits.
+                    const double needed = std::min(lines * measure_.lineHeightMm(object.style), limits::kMaxMm);
                     if (needed > command.rect.height) {
                         command.rect.height = needed;
                         placed.height = std::max(placed.height, object.rect.y + needed);

@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace report {
 
 namespace {
 
+using limits::kMaxFontPt;
 using limits::kMaxMm;
 using limits::kMaxSubReportDepth;
+using limits::kMinBandRoomMm;
 
 struct Damage {
     std::string what;
@@ -51,7 +54,7 @@ public:
             readReport(result.layout);
             if (xml_.hasError())
                 throw Damage{xml_.errorString().toStdString()};
-            checkSubReports(result.layout);
+            checkPlacement(result.layout);
             result.outcome = LayoutReader::Outcome::Read;
             result.unknownKinds = unknown_;
         } catch (const Damage& damage) {
@@ -179,7 +182,7 @@ private:
         page.bottomMm = number("bottom", 10, 0, kMaxMm);
         page.subReport = flag("subreport", false);
         const PageSize size = page.size();
-        if (page.leftMm + page.rightMm >= size.widthMm || page.topMm + page.bottomMm >= size.heightMm)
+        if (page.leftMm + page.rightMm >= size.widthMm || page.topMm + page.bottomMm > size.heightMm - kMinBandRoomMm)
             throw Damage{"margins leave no room"};
         while (next()) {
             if (xml_.name() != QLatin1String("band"))
@@ -248,7 +251,7 @@ private:
         readBox(o);
         DrawStyle& s = o.style;
         s.fontFamily = attr("font", "Arial");
-        s.fontSizePt = number("size", 10, 1, 1000);
+        s.fontSizePt = number("size", 10, 1, kMaxFontPt);
         s.bold = flag("bold", false);
         s.italic = flag("italic", false);
         s.underline = flag("underline", false);
@@ -312,42 +315,71 @@ private:
         return o;
     }
 
-    // Every sub-report names a sub-report page, and none contains itself.
-    void checkSubReports(const Layout& layout)
+    // How far a page's objects reach across, from its left edge, and how deep its sub-reports go.
+    struct Reach {
+        double low = 0;
+        double high = 0;
+        int depth = 0;
+        bool done = false;
+    };
+
+    // Every sub-report names a sub-report page, none contains itself, and every object lands
+    // inside the limits of a prepared page, sub-reports' offsets added up. Each page is walked
+    // once, however often it is used.
+    void checkPlacement(const Layout& layout)
     {
-        std::unordered_map<const LayoutPage*, int> heights;
+        std::map<std::string, const LayoutPage*> named;
         for (const LayoutPage& page : layout.pages)
-            if (!page.subReport && heightBelow(layout, page, heights, 0) > kMaxSubReportDepth)
-                throw Damage{"sub-reports nested too deeply or in a circle"};
+            named.try_emplace(page.name, &page);
+        std::map<const LayoutPage*, Reach> reaches;
+        for (const LayoutPage& page : layout.pages) {
+            if (page.subReport)
+                continue;
+            const Reach r = reach(page, named, reaches, 0);
+            const double height = page.size().heightMm;
+            if (page.leftMm + r.low < -kMaxMm || page.leftMm + r.high > kMaxMm)
+                throw Damage{"objects placed beyond " + std::to_string(int(kMaxMm)) + " mm across on page \"" + page.name + "\""};
+            // Headers and footers are put at their place whatever room they take.
+            for (const Band& band : page.bands)
+                for (const LayoutObject& o : band.objects)
+                    if (o.rect.y + height > kMaxMm)
+                        throw Damage{"objects placed beyond " + std::to_string(int(kMaxMm)) + " mm down on page \"" + page.name + "\""};
+        }
     }
 
-    // How many sub-report levels a page opens below it; each page is looked at once, so ten
-    // sub-reports to a band, many levels down, cost their count and not their product.
-    int heightBelow(const Layout& layout, const LayoutPage& page, std::unordered_map<const LayoutPage*, int>& heights,
-                    int depth)
+    const Reach& reach(const LayoutPage& page, const std::map<std::string, const LayoutPage*>& named,
+                       std::map<const LayoutPage*, Reach>& reaches, int level)
     {
-        if (depth > kMaxSubReportDepth)
+        if (level > kMaxSubReportDepth)
             throw Damage{"sub-reports nested too deeply or in a circle"};
-        constexpr int inProgress = -1;
-        auto [it, fresh] = heights.try_emplace(&page, inProgress);
+        auto [it, fresh] = reaches.try_emplace(&page);
+        Reach& r = it->second;
         if (!fresh) {
-            if (it->second == inProgress)
+            if (!r.done)
                 throw Damage{"sub-reports nested too deeply or in a circle"};
-            return it->second;
+            return r;
         }
-        int height = 0;
+        bool first = true;
         for (const Band& band : page.bands)
-            for (const LayoutObject& o : band.objects)
+            for (const LayoutObject& o : band.objects) {
+                double low = o.rect.x, high = o.rect.x;
                 if (o.kind == ObjectKind::SubReport) {
-                    const LayoutPage* sub = layout.pageNamed(o.subPage);
-                    if (!sub || !sub->subReport)
+                    const auto sub = named.find(o.subPage);
+                    if (sub == named.end() || !sub->second->subReport)
                         throw Damage{"a sub-report whose page is missing"};
-                    height = std::max(height, 1 + heightBelow(layout, *sub, heights, depth + 1));
-                    if (height > kMaxSubReportDepth)
+                    const Reach& inner = reach(*sub->second, named, reaches, level + 1);
+                    low += std::min(inner.low, 0.0);
+                    high += std::max(inner.high, 0.0);
+                    r.depth = std::max(r.depth, inner.depth + 1);
+                    if (r.depth > kMaxSubReportDepth)
                         throw Damage{"sub-reports nested too deeply or in a circle"};
                 }
-        heights[&page] = height;
-        return height;
+                r.low = first ? low : std::min(r.low, low);
+                r.high = first ? high : std::max(r.high, high);
+                first = false;
+            }
+        r.done = true;
+        return r;
     }
 
     QByteArray data_;

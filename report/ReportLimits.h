@@ -7,8 +7,15 @@
 // decoder agree on: what the reader accepts can be built, shown, saved and loaded again.
 namespace report::limits {
 
+// Every coordinate of a prepared page lies within +-kMaxMm of its top left corner: the reader
+// checks that pages and object positions, sub-reports' offsets added up, keep inside it, and the
+// band engine cuts a stretched text's height to it.
 inline constexpr double kMaxMm = 10000;                    // ten metres: beyond any paper
+// Points; a line of the largest font stays far inside one page's limits.
+inline constexpr double kMaxFontPt = 1000;
 inline constexpr std::int64_t kMaxHundredths = 1000000;    // the same ten metres on a prepared page
+static_assert(kMaxHundredths == static_cast<std::int64_t>(kMaxMm * 100));
+static_assert(kMaxFontPt / 72 * 25.4 * 2 < kMaxMm);
 inline constexpr int kMaxSubReportDepth = 8;
 // A prepared page holds what a real page can show: one text at most a dense sheet of small
 // Chinese characters, and the whole page, its commands and texts, a few dozen such sheets.

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the report as its layout file "look.frf", then builds what loaded over
 // small data sets held in memory and paints its first pages. Every failure while building must be
-// a ReportError; anything else (a crash, a sanitizer report, a hang, an exception of another
-// kind) is a finding.
+// a ReportError, and what was built must save and load back; anything else (a crash, a sanitizer
+// report, a hang, an exception of another kind) is a finding.
 #include "tests/report/MemoryDataSet.h"
 
 #include "report/BandEngine.h"
@@ -68,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const report::ReportError&) {
         return 0;
+    }
+    // What was built is saved and loads back.
+    try {
+        (void)report::PreparedReport::fromBytes(pages.toBytes(), "fuzz.frp");
+    } catch (const report::ReportError&) {
+        std::abort();
     }
     for (int p = 0; p < std::min(pages.pageCount(), 2); ++p) {
         const report::PageSize size = pages.pageSize(p);

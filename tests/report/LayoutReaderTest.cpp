@@ -214,8 +214,8 @@ TEST_P(LayoutNumbers, WriteBackExactly)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutNumbers,
     testing::Values(
-        NumberCase{"MarginJustShortOfThePage", "height=\"297\" top=\"10\" bottom=\"286.999999999\"", "",
-                   "bottom=\"286.999999999\""},
+        NumberCase{"MarginsJustShortOfThePage", "width=\"210\" left=\"10\" right=\"199.9999999999\"", "",
+                   "right=\"199.9999999999\""},
         NumberCase{"ManyDigits", "left=\"12.345678901234567\"", "left=\"0.1\" width=\"33.333333333333336\"",
                    "width=\"33.333333333333336\""},
         NumberCase{"Tiny", "", "top=\"1e-9\" size=\"7.25\"", "top=\"1e-09\""},
