@@ -49,6 +49,8 @@ public:
                 throw Damage{"no sound format version"};
             if (v > Layout::kFormatVersion) {
                 result.outcome = LayoutReader::Outcome::Newer;
+                result.fault = "format version " + version + " is newer than " + std::to_string(Layout::kFormatVersion)
+                               + ", the newest this program reads";
                 return result;
             }
             readReport(result.layout);
@@ -216,7 +218,7 @@ private:
             else if (element == "subreport")
                 band.objects.push_back(readSubReport());
             else {
-                if (std::find(unknown_.begin(), unknown_.end(), element) == unknown_.end())
+                if (unknownSeen_.insert(element).second)
                     unknown_.push_back(element);
                 xml_.skipCurrentElement();
             }
@@ -384,7 +386,8 @@ private:
 
     QByteArray data_;
     QXmlStreamReader xml_;
-    std::vector<std::string> unknown_;
+    std::vector<std::string> unknown_;          // in the order first met
+    std::unordered_set<std::string> unknownSeen_; // the same, to keep each once in linear time
 };
 
 } // namespace

@@ -20,7 +20,7 @@ public:
         Outcome outcome = Outcome::Damaged;
         Layout layout;
         std::vector<std::string> unknownKinds; // objects left out, their element names, once each
-        std::string fault;                     // what made the file damaged (for the note, not shown)
+        std::string fault;                     // why the file was not read, with the line where it broke
     };
 
     static Result read(std::string_view bytes);

@@ -20,11 +20,15 @@ namespace {
 
 constexpr const char* kUnsupported = "Unsupported FRF format";
 
+// A generated file may name thousands of kinds: the box names the first few.
 std::string unknownKindsMessage(const std::vector<std::string>& kinds)
 {
+    constexpr std::size_t kNamed = 5;
     std::string list;
-    for (const std::string& kind : kinds)
-        list += (list.empty() ? "\"" : ", \"") + kind + "\"";
+    for (std::size_t i = 0; i < kinds.size() && i < kNamed; ++i)
+        list += (list.empty() ? "\"" : ", \"") + kinds[i] + "\"";
+    if (kinds.size() > kNamed)
+        list += " and " + std::to_string(kinds.size() - kNamed) + " more";
     if (kinds.size() == 1)
         return "Object kind " + list + " is not supported; the layout is used without it";
     return "Object kinds " + list + " are not supported; the layout is used without them";
@@ -45,13 +49,13 @@ struct TfrReport::Impl {
     FileAccess* files = nullptr;
     PreparedReport pages;
 
-    void error(const std::string& text)
+    void error(const std::string& text, const std::string& details = {})
     {
         if (messages) {
-            messages->error(text);
+            messages->detailedError(text, details);
         } else {
             BoxReportMessages box;
-            box.error(text);
+            box.detailedError(text, details);
         }
     }
 };
@@ -85,11 +89,12 @@ bool TfrReport::LoadFromFile(const std::string& fileName)
         if (!result.unknownKinds.empty())
             d->error(unknownKindsMessage(result.unknownKinds));
         break;
-    case LayoutReader::Outcome::Newer: d->error(kUnsupported); break;
+    // The box keeps the text it always had; why the file was refused is in its details.
+    case LayoutReader::Outcome::Newer: d->error(kUnsupported, result.fault); break;
     case LayoutReader::Outcome::Damaged:
         d->layout = Layout();
         d->layout.pages.emplace_back();
-        d->error(kUnsupported);
+        d->error(kUnsupported, result.fault);
         break;
     }
     return true;

@@ -34,7 +34,9 @@ public:
     explicit TfrReport(QObject* parent = nullptr);
     ~TfrReport() override;
 
-    // Stored settings.
+    // Stored settings. Only the stored value of InitialZoom, RebuildPrinter, ShowProgress,
+    // ModalPreview, MDIPreview, ShowPrintDialog, PrintIfEmpty and ReportForm is supported: they are
+    // kept as read and nothing reads them.
     InitialZoom initialZoom = InitialZoom::pzDefault;
     unsigned previewButtons = pbZoom | pbLoad | pbSave | pbPrint | pbFind | pbHelp | pbExit;
     bool rebuildPrinter = false;

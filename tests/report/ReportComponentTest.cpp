@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+
 #include <filesystem>
 #include <fstream>
 
@@ -32,7 +34,14 @@ namespace {
 class RecordedMessages : public report::ReportMessages {
 public:
     void error(const std::string& text) override { errors.push_back(text); }
+    void detailedError(const std::string& text, const std::string& detail) override
+    {
+        errors.push_back(text);
+        if (!detail.empty())
+            details.push_back(detail);
+    }
     std::vector<std::string> errors;
+    std::vector<std::string> details; // those given, in order
 };
 
 // Builds the given number of pages, then reports a press of Cancel.
@@ -282,6 +291,7 @@ struct LoadCase {
     std::string bytes;
     std::vector<std::string> errors;
     std::vector<std::string> pages; // the names of the pages held afterwards
+    std::vector<std::string> details = {};
 };
 
 class ReportLoadingFiles : public ReportLoading, public testing::WithParamInterface<LoadCase> {};
@@ -295,6 +305,7 @@ TEST_P(ReportLoadingFiles, FollowTheLoadingRules)
     for (const auto& p : frReport1.layout().pages)
         pages.push_back(p.name);
     EXPECT_EQ(pages, GetParam().pages);
+    EXPECT_EQ(messages.details, GetParam().details);
     // Whatever the file, the dictionary read before is gone.
     EXPECT_EQ(frReport1.layout().dictionary.variables.size(), 0u);
     EXPECT_EQ(frReport1.fileName(), "look.frf");
@@ -303,15 +314,35 @@ TEST_P(ReportLoadingFiles, FollowTheLoadingRules)
 INSTANTIATE_TEST_SUITE_P(
     Files, ReportLoadingFiles,
     testing::Values(LoadCase{"Empty", "", {}, {"Earlier"}},
-                    LoadCase{"Newer", "<report version=\"26\"><page name=\"New\"/></report>", {"Unsupported FRF format"}, {"Earlier"}},
-                    LoadCase{"Damaged", "<report version=\"25\"><page name=\"Half", {"Unsupported FRF format"}, {""}},
+                    LoadCase{"Newer", "<report version=\"26\"><page name=\"New\"/></report>", {"Unsupported FRF format"}, {"Earlier"},
+                             {"format version 26 is newer than 25, the newest this program reads"}},
+                    LoadCase{"Damaged", "<report version=\"25\"><page name=\"Half", {"Unsupported FRF format"}, {""},
+                             {"broken XML (Premature end of document.) at line 1"}},
+                    LoadCase{"BadWidth", "<report version=\"25\">\n<page\n width=\"wide\"/></report>", {"Unsupported FRF format"}, {""},
+                             {"bad width at line 3"}},
                     LoadCase{"Replaced", "<report version=\"24\"><page name=\"New\"/></report>", {}, {"New"}},
                     LoadCase{"UnknownKinds",
                              "<report version=\"25\"><page name=\"New\"><band kind=\"title\"><chart/><chart/><barcode/>"
                              "</band></page></report>",
                              {"Object kinds \"chart\", \"barcode\" are not supported; the layout is used without them"},
+                             {"New"}},
+                    LoadCase{"ManyUnknownKinds",
+                             "<report version=\"25\"><page name=\"New\"><band kind=\"title\"><a/><b/><c/><a/><d/><e/><f/><g/>"
+                             "</band></page></report>",
+                             {"Object kinds \"a\", \"b\", \"c\", \"d\", \"e\" and 2 more are not supported; the layout is used"
+                              " without them"},
                              {"New"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportMessageBox, FoldsTheDetailsUnderTheText)
+{
+    const auto box = report::BoxReportMessages::box("Unsupported FRF format", "bad width at line 3", nullptr);
+    EXPECT_EQ(box->windowTitle(), "Error");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->text(), "Unsupported FRF format");
+    EXPECT_EQ(box->detailedText(), "bad width at line 3");
+    EXPECT_EQ(report::BoxReportMessages::box("Division by zero", "", nullptr)->detailedText(), "");
+}
 
 TEST_F(ReportComponent, LooksForTheFileInTheCurrentFolderAndTakesNoDirectory)
 {
