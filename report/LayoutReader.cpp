@@ -21,7 +21,6 @@ namespace {
 using limits::kMaxFontPt;
 using limits::kMaxMm;
 using limits::kMaxSubReportDepth;
-using limits::kMinBandRoomMm;
 
 struct Damage {
     std::string what;
@@ -184,7 +183,7 @@ private:
         page.bottomMm = number("bottom", 10, 0, kMaxMm);
         page.subReport = flag("subreport", false);
         const PageSize size = page.size();
-        if (page.leftMm + page.rightMm >= size.widthMm || page.topMm + page.bottomMm > size.heightMm - kMinBandRoomMm)
+        if (page.leftMm + page.rightMm >= size.widthMm || page.topMm + page.bottomMm >= size.heightMm)
             throw Damage{"margins leave no room"};
         while (next()) {
             if (xml_.name() != QLatin1String("band"))

@@ -116,10 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"StretchedTextOnATenMetrePage",
                  page(tenMetres, band("title", text(stretched, words(400)))), Fate::LoadsBack},
         EdgeCase{"FontLargerThanTheLargest", page("", band("title", text("size=\"1001\""))), Fate::Refused},
-        EdgeCase{"MarginsLeaveASliver", page("height=\"297\" top=\"10\" bottom=\"286.9999\""), Fate::Refused},
+        EdgeCase{"MarginsLeaveASliver", page("height=\"297\" top=\"10\" bottom=\"286.9999\"", band("title", "")),
+                 Fate::BuildStops},
         EdgeCase{"HeadersLeaveASliver",
                  page("height=\"100\" top=\"0\" bottom=\"0\"", std::string("<band kind=\"pageHeader\" height=\"99.9999\"/>")
-                                                               + "<band kind=\"title\" height=\"50\"/>"),
+                                                               + "<band kind=\"masterData\" dataset=\"Items\" height=\"50\"/>"),
                  Fate::BuildStops}),
     [](const auto& info) { return std::string(info.param.name); });
 
