@@ -68,9 +68,10 @@ TEST_F(InTheRunsLocale, TheCLibraryAndTheFormatSettingsFollowIt)
     const std::string asked = askedLocale();
     const char* running = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(running, nullptr);
-    if (column != Column::C)
+    if (column != Column::C) {
         ASSERT_EQ(std::string(running), asked) << "the locale " << asked
                                                << " is not installed; scripts/deps.sh generates it";
+    }
     const bool comma = column == Column::DeDe;
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 0.5);

@@ -263,7 +263,9 @@ protected:
         EXPECT_EQ(::lstat(path.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quillmere-report-modes";
+    // ctest runs each test in a process of its own, side by side: each gets its own folder.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+        ("quillmere-report-modes-" + std::to_string(::getpid()));
     mode_t oldMask = 0;
 };
 
