@@ -3,7 +3,7 @@
 #include "ApplicationTitle.h"
 #include "ErrorBox.h"
 
-#include "grid/ErrorDisplay.h"
+#include "base/ErrorDisplay.h"
 
 #include <cxxabi.h>
 
@@ -29,12 +29,12 @@ Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     // The layers below report the errors they catch at their edges here.
-    grid::ErrorDisplay::install([](const std::exception& error) { ErrorBox::handle(error); });
+    base::ErrorDisplay::install([](const std::exception& error) { ErrorBox::handle(error); });
 }
 
 Application::~Application()
 {
-    grid::ErrorDisplay::install({});
+    base::ErrorDisplay::install({});
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

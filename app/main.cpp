@@ -1,10 +1,10 @@
 // The process entry: the application object, the main window built through it, the message
 // loop. It takes no arguments.
-#include "app/Application.h"
+#include "Application.h"
 #include "db/SystemFormatSettings.h"
 #include "main/TForm1.h"
-#include "report/ProgressWindow.h"
-#include "report/TfrReport.h"
+#include "report/gui/ProgressWindow.h"
+#include "report/gui/TfrReport.h"
 
 #include <exception>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Benchmark.h"
 
-#include "dbase/DriveMap.h"
+#include "dbase/codec/DriveMap.h"
 
 #include <algorithm>
 #include <charconv>

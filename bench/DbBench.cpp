@@ -12,8 +12,8 @@
 #include "db/FloatField.h"
 #include "db/Query.h"
 #include "db/StringField.h"
-#include "dbase/DbfTable.h"
-#include "dbase/Engine.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/engine/Engine.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

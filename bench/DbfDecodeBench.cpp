@@ -3,8 +3,8 @@
 
 #include "Benchmark.h"
 
-#include "dbase/DbfTable.h"
-#include "dbase/FileSystem.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/codec/FileSystem.h"
 
 #include <cstdio>
 #include <fstream>

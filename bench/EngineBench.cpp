@@ -7,8 +7,8 @@
 #include "FolderDrive.h"
 #include "ProgramQueries.h"
 
-#include "dbase/DbfTable.h"
-#include "dbase/Engine.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/engine/Engine.h"
 
 #include <sqlite3.h>
 

@@ -11,15 +11,15 @@
 #include "ReportComponents.h"
 #include "ReportTestSupport.h"
 
-#include "report/PageView.h"
-#include "report/PreparedReport.h"
-#include "report/PreviewDialogs.h"
-#include "report/PreviewShower.h"
-#include "report/PreviewWindow.h"
-#include "report/ReportMessages.h"
-#include "report/ReportPrinter.h"
-#include "report/TfrReport.h"
 #include "main/FontMapping.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/PreviewShower.h"
+#include "report/core/ReportMessages.h"
+#include "report/gui/PageView.h"
+#include "report/gui/PreviewDialogs.h"
+#include "report/gui/PreviewWindow.h"
+#include "report/gui/ReportPrinter.h"
+#include "report/gui/TfrReport.h"
 #include "sample/SampleLayout.h"
 
 #include <QApplication>

@@ -8,14 +8,14 @@
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
 
-#include "grid/ErrorDisplay.h"
+#include "base/ErrorDisplay.h"
 #include "main/ComboBox.h"
 #include "main/TForm1.h"
-#include "report/PreviewWindow.h"
-#include "report/PreviewWindowShower.h"
-#include "report/ProgressWindow.h"
-#include "report/ReportMessages.h"
-#include "report/TfrReport.h"
+#include "report/core/ReportMessages.h"
+#include "report/gui/PreviewWindow.h"
+#include "report/gui/PreviewWindowShower.h"
+#include "report/gui/ProgressWindow.h"
+#include "report/gui/TfrReport.h"
 #include "sample/SampleLayout.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ QUILLMERE_BENCHMARK(preview_command)
     bench::ensureApplication();
     const bench::FolderDrive drives(context.folder);
     std::string firstError;
-    grid::ErrorDisplay::install([&firstError](const std::exception& error) {
+    base::ErrorDisplay::install([&firstError](const std::exception& error) {
         if (firstError.empty())
             firstError = error.what();
     });
@@ -90,7 +90,7 @@ QUILLMERE_BENCHMARK(preview_command)
 
     form.reset();
     QDir::setCurrent(home);
-    grid::ErrorDisplay::install({});
+    base::ErrorDisplay::install({});
     if (!firstError.empty())
         throw std::runtime_error("the command showed an error: " + firstError);
     if (shown == 0 || shownPages != pages)

@@ -8,11 +8,11 @@
 #include "ReportComponents.h"
 #include "ReportTestSupport.h"
 
-#include "report/PagePainter.h"
-#include "report/PreparedReport.h"
-#include "report/PreviewShower.h"
-#include "report/TfrReport.h"
 #include "main/FontMapping.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/PreviewShower.h"
+#include "report/gui/PagePainter.h"
+#include "report/gui/TfrReport.h"
 #include "sample/SampleLayout.h"
 
 #include <QImage>

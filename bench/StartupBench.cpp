@@ -6,8 +6,8 @@
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
 
+#include "base/ErrorDisplay.h"
 #include "db/Query.h"
-#include "grid/ErrorDisplay.h"
 #include "main/TForm1.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ QUILLMERE_BENCHMARK(window_startup)
     bench::ensureApplication();
     const bench::FolderDrive drives(context.folder);
     std::string firstError;
-    grid::ErrorDisplay::install([&firstError](const std::exception& error) {
+    base::ErrorDisplay::install([&firstError](const std::exception& error) {
         if (firstError.empty())
             firstError = error.what();
     });
@@ -61,7 +61,7 @@ QUILLMERE_BENCHMARK(window_startup)
     const double freeStart = bench::now();
     form.reset();
     const double freed = bench::now() - freeStart;
-    grid::ErrorDisplay::install({});
+    base::ErrorDisplay::install({});
     if (!firstError.empty())
         throw std::runtime_error("start-up showed an error: " + firstError);
 

@@ -1,6 +1,6 @@
 #include "AnsiText.h"
 
-#include "dbase/CodePage.h"
+#include "dbase/codec/CodePage.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "ProviderMessage.h"
 #include "Query.h"
 
-#include "dbase/AsciiCase.h"
-#include "dbase/ConnectionString.h"
+#include "base/AsciiCase.h"
+#include "dbase/engine/ConnectionString.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,7 +19,7 @@ namespace {
 
 std::unique_ptr<Provider> defaultProvider(const std::string& connectionString)
 {
-    const std::string name = dbase::lowerAscii(dbase::ConnectionString(connectionString).value("Provider").value_or(""));
+    const std::string name = base::lowerAscii(dbase::ConnectionString(connectionString).value("Provider").value_or(""));
     if (name.empty() || name == "msdasql" || name.rfind("msdasql.", 0) == 0)
         return std::make_unique<DbaseProvider>(connectionString);
     throw std::runtime_error("Provider cannot be found. It may not be properly installed.");

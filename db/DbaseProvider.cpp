@@ -2,11 +2,11 @@
 
 #include "FieldText.h"
 
-#include "dbase/AsciiCase.h"
-#include "dbase/DbaseError.h"
-#include "dbase/DbfTable.h"
-#include "dbase/Engine.h"
-#include "dbase/SqlQuote.h"
+#include "base/AsciiCase.h"
+#include "base/SqlQuote.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/engine/Engine.h"
 
 #include <algorithm>
 
@@ -176,12 +176,12 @@ dbase::Engine::Values DbaseProvider::asRead(const std::string& table, const Valu
     dbase::Engine::Values out = toDbf(expected);
     if (std::none_of(out.begin(), out.end(), [](const auto& v) { return dbase::isNull(v.second); }))
         return out;
-    auto stmt = engine_->prepare("select * from " + dbase::sqlQuoted(table, '"') + " where 0");
+    auto stmt = engine_->prepare("select * from " + base::sqlQuoted(table, '"') + " where 0");
     for (auto& [name, value] : out) {
         if (!dbase::isNull(value))
             continue;
         for (const auto& c : stmt->columns())
-            if (c.kind == Kind::Text && dbase::equalNoCase(c.originName.empty() ? c.name : c.originName, name))
+            if (c.kind == Kind::Text && base::equalNoCase(c.originName.empty() ? c.name : c.originName, name))
                 value = std::string();
     }
     return out;

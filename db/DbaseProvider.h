@@ -2,7 +2,7 @@
 
 #include "Provider.h"
 
-#include "dbase/DbfValue.h"
+#include "dbase/codec/DbfValue.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "FieldText.h"
 
-#include "dbase/Trim.h"
+#include "base/Trim.h"
 
 #include <charconv>
 #include <chrono>
@@ -136,7 +136,7 @@ std::string FieldText::formatDate(const Date& date, const FormatSettings& settin
 
 bool FieldText::parseFloat(std::string_view text, std::string_view sep, double& out)
 {
-    std::string_view s = dbase::trim(text, " ");
+    std::string_view s = base::trim(text, " ");
     std::string plain;
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -207,12 +207,12 @@ int FieldText::thisYear()
 bool FieldText::parseDate(std::string_view text, const FormatSettings& settings, const Date* reference,
                           int currentYear, Date& out)
 {
-    std::string_view s = dbase::trim(text, " ");
+    std::string_view s = base::trim(text, " ");
     std::vector<std::string_view> parts;
     const char sep = settings.dateSeparator;
     for (;;) {
         const auto p = s.find(sep);
-        parts.push_back(dbase::trim(s.substr(0, p), " "));
+        parts.push_back(base::trim(s.substr(0, p), " "));
         if (p == std::string_view::npos)
             break;
         s.remove_prefix(p + 1);

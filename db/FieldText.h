@@ -3,7 +3,7 @@
 #include "FormatSettings.h"
 #include "Value.h"
 
-#include "dbase/DbfValue.h"
+#include "dbase/codec/DbfValue.h"
 
 #include <string>
 #include <string_view>

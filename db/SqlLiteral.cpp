@@ -1,9 +1,9 @@
 #include "SqlLiteral.h"
 
-#include "dbase/SqlQuote.h"
+#include "base/SqlQuote.h"
 
 namespace db {
 
-std::string batchKeyLiteral(std::string_view key) { return dbase::sqlQuoted(key, '\''); }
+std::string batchKeyLiteral(std::string_view key) { return base::sqlQuoted(key, '\''); }
 
 } // namespace db

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbase/DbfValue.h"
+#include "dbase/codec/DbfValue.h"
 
 #include <string>
 #include <variant>

@@ -1,7 +1,7 @@
 #include "CellEditor.h"
 
-#include "ErrorDisplay.h"
 #include "GridKeys.h"
+#include "base/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -56,7 +56,7 @@ void CellEditor::offerChange(Deliver deliver, bool typed)
 
 void CellEditor::keyPressEvent(QKeyEvent* event)
 {
-    ErrorDisplay::guard([&] {
+    base::ErrorDisplay::guard([&] {
         if (host_.editorKey(event))
             return;
         const bool character = GridKeys::isTypedCharacter(*event);
@@ -77,7 +77,7 @@ void CellEditor::keyPressEvent(QKeyEvent* event)
 
 void CellEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    ErrorDisplay::guard([&] {
+    base::ErrorDisplay::guard([&] {
         for (QChar c : event->commitString()) {
             if (!host_.acceptsCharacter(c)) {
                 QApplication::beep();
@@ -92,7 +92,7 @@ void CellEditor::inputMethodEvent(QInputMethodEvent* event)
 void CellEditor::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    ErrorDisplay::guard([&] { host_.editorFocusOut(event); });
+    base::ErrorDisplay::guard([&] { host_.editorFocusOut(event); });
 }
 
 } // namespace grid

@@ -4,7 +4,6 @@
 #include "ColumnDrag.h"
 #include "CursorTarget.h"
 #include "DeleteQuestion.h"
-#include "ErrorDisplay.h"
 #include "GridColumn.h"
 #include "GridData.h"
 #include "GridEditor.h"
@@ -13,6 +12,7 @@
 #include "GridPainter.h"
 #include "RowEditing.h"
 #include "RowFollower.h"
+#include "base/ErrorDisplay.h"
 
 #include "db/DataSource.h"
 #include "db/Field.h"
@@ -313,7 +313,7 @@ struct DbGrid::Impl : db::DataSource::Listener, CellEditor::Host, RowEditing::Ho
                         editor.widget()->setFocus(Qt::OtherFocusReason);
                     else
                         self->setFocus(Qt::OtherFocusReason);
-                    ErrorDisplay::guard([&] { std::rethrow_exception(error); });
+                    base::ErrorDisplay::guard([&] { std::rethrow_exception(error); });
                 },
                 Qt::QueuedConnection);
         }
@@ -390,7 +390,7 @@ DbGrid::DbGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (d->follower.syncingBars() || !d->data.active() || value == d->data.query()->currentRow())
             return;
-        if (!ErrorDisplay::guard([&] { d->rows.moveRow(RowEditing::RowMove::To, value); }))
+        if (!base::ErrorDisplay::guard([&] { d->rows.moveRow(RowEditing::RowMove::To, value); }))
             d->follower.updateScrollBars();
         d->follower.showMoves();
     });
@@ -524,7 +524,7 @@ void DbGrid::paintEvent(QPaintEvent*)
 void DbGrid::keyPressEvent(QKeyEvent* event)
 {
     bool taken = true; // a key whose handling ended in an error goes no further either
-    ErrorDisplay::guard([&] { taken = d->handle(GridKeys::inGrid(*event), event); });
+    base::ErrorDisplay::guard([&] { taken = d->handle(GridKeys::inGrid(*event), event); });
     d->follower.showMoves();
     if (!taken)
         event->ignore();
@@ -544,13 +544,13 @@ void DbGrid::inputMethodEvent(QInputMethodEvent* event)
 
 void DbGrid::mousePressEvent(QMouseEvent* event)
 {
-    ErrorDisplay::guard([&] { d->press(event); });
+    base::ErrorDisplay::guard([&] { d->press(event); });
     d->follower.showMoves();
 }
 
 void DbGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    ErrorDisplay::guard([&] { d->press(event); });
+    base::ErrorDisplay::guard([&] { d->press(event); });
     d->follower.showMoves();
 }
 

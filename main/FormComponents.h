@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ComponentLookup.h"
+#include "report/core/ComponentLookup.h"
 
 namespace window {
 

@@ -1,15 +1,15 @@
 #include "FormLoader.h"
 
+#include "base/AsciiCase.h"
 #include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/DateField.h"
 #include "db/FloatField.h"
 #include "db/Query.h"
 #include "db/StringField.h"
-#include "dbase/AsciiCase.h"
 #include "grid/DbGrid.h"
-#include "report/TfrDBDataSet.h"
-#include "report/TfrReport.h"
+#include "report/core/TfrDBDataSet.h"
+#include "report/gui/TfrReport.h"
 #include "skin/TFlatSkin.h"
 
 #include <QAbstractButton>
@@ -60,7 +60,7 @@ FormLoader::~FormLoader()
 
 bool FormLoader::sameNoCase(std::string_view a, std::string_view b)
 {
-    return dbase::equalNoCase(a, b);
+    return base::equalNoCase(a, b);
 }
 
 void FormLoader::load(const QString& path, QWidget& controls, const Handlers& handlers)

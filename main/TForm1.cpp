@@ -2,15 +2,15 @@
 
 #include "FontMapping.h"
 
+#include "base/ErrorDisplay.h"
 #include "db/DateField.h"
 #include "db/FloatField.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "db/StringField.h"
-#include "grid/ErrorDisplay.h"
-#include "report/PreviewWindowShower.h"
-#include "report/TfrDBDataSet.h"
-#include "report/TfrReport.h"
+#include "report/core/TfrDBDataSet.h"
+#include "report/gui/PreviewWindowShower.h"
+#include "report/gui/TfrReport.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -119,7 +119,7 @@ void TForm1::runHandler(Handler handler, QObject* sender)
 
 void TForm1::step(const std::function<void()>& action)
 {
-    grid::ErrorDisplay::guard(action);
+    base::ErrorDisplay::guard(action);
 }
 
 void TForm1::endLoading()

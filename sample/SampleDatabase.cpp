@@ -1,6 +1,6 @@
 #include "SampleDatabase.h"
 
-#include "dbase/DbfTable.h"
+#include "dbase/codec/DbfTable.h"
 
 #include <algorithm>
 #include <cstdio>

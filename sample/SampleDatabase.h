@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dbase/DbfField.h"
-#include "dbase/DbfValue.h"
+#include "dbase/codec/DbfField.h"
+#include "dbase/codec/DbfValue.h"
 
 #include <cstdint>
 #include <string>

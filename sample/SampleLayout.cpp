@@ -1,9 +1,9 @@
 #include "SampleLayout.h"
 
-#include "report/FileAccess.h"
-#include "report/LayoutReader.h"
-#include "report/LayoutWriter.h"
-#include "report/ReportError.h"
+#include "report/core/FileAccess.h"
+#include "report/core/LayoutReader.h"
+#include "report/core/LayoutWriter.h"
+#include "report/core/ReportError.h"
 
 namespace {
 

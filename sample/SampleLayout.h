@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Layout.h"
+#include "report/core/Layout.h"
 
 #include <string>
 

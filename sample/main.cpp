@@ -4,8 +4,8 @@
 #include "SampleDatabase.h"
 #include "SampleLayout.h"
 
-#include "dbase/DbaseError.h"
-#include "report/ReportError.h"
+#include "dbase/codec/DbaseError.h"
+#include "report/core/ReportError.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "app/Application.h"
 #include "app/ApplicationTitle.h"
 #include "app/ErrorBox.h"
-#include "grid/ErrorDisplay.h"
+#include "base/ErrorDisplay.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -133,10 +133,10 @@ TEST_F(ErrorBoxTest, AnErrorLeavingAnEventHandlerIsShownAndTheLoopGoesOn)
 
 TEST_F(ErrorBoxTest, ErrorsCaughtAtOurOwnEdgesGoToTheBox)
 {
-    EXPECT_FALSE(grid::ErrorDisplay::guard([] { throw std::runtime_error("Field 'X' not found"); }));
-    EXPECT_FALSE(grid::ErrorDisplay::guard([] { throw app::Abort(); }));
+    EXPECT_FALSE(base::ErrorDisplay::guard([] { throw std::runtime_error("Field 'X' not found"); }));
+    EXPECT_FALSE(base::ErrorDisplay::guard([] { throw app::Abort(); }));
     bool ran = false;
-    EXPECT_TRUE(grid::ErrorDisplay::guard([&] { ran = true; }));
+    EXPECT_TRUE(base::ErrorDisplay::guard([&] { ran = true; }));
     EXPECT_TRUE(ran);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, app::ApplicationTitle::current());

@@ -5,15 +5,15 @@
 #include "db/Connection.h"
 #include "db/DataSource.h"
 #include "db/DateField.h"
-#include "db/DbaseProvider.h"
 #include "db/DbError.h"
+#include "db/DbaseProvider.h"
 #include "db/FloatField.h"
 #include "db/FormatSettings.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "db/StringField.h"
 
-#include "dbase/DbfTable.h"
+#include "dbase/codec/DbfTable.h"
 #include "tests/support/ProgramQueries.h"
 #include "tests/support/TempDrives.h"
 

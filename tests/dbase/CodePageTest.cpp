@@ -1,5 +1,5 @@
-#include "dbase/CodePage.h"
-#include "dbase/DbaseError.h"
+#include "dbase/codec/CodePage.h"
+#include "dbase/codec/DbaseError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "dbase/ConnectionString.h"
-#include "dbase/DbaseError.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/engine/ConnectionString.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Builds .dbf files byte by byte, so tests can make the odd and damaged files that our own writer
 // never makes.
 
-#include "dbase/DbfTable.h"
+#include "dbase/codec/DbfTable.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "Dbfread.h"
 #include "tests/support/TempDrives.h"
 
-#include "dbase/DbfTable.h"
+#include "dbase/codec/DbfTable.h"
 
 #include <gtest/gtest.h>
 

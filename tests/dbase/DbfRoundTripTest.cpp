@@ -2,8 +2,8 @@
 #include "sample/SampleDatabase.h"
 #include "tests/support/TempDrives.h"
 
-#include "dbase/DbaseError.h"
-#include "dbase/DbfTable.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/codec/DbfTable.h"
 
 #include <gtest/gtest.h>
 

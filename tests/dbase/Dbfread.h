@@ -4,7 +4,7 @@
 // python3-dbfread share no code with ours. Values travel in the script's notation: N (NULL),
 // S:text, F:number, D:YYYY-MM-DD, B:True/False.
 
-#include "dbase/DbfValue.h"
+#include "dbase/codec/DbfValue.h"
 
 #include <cstdio>
 #include <cstdlib>

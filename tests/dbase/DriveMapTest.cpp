@@ -1,7 +1,7 @@
 #include "tests/support/TempDrives.h"
 
-#include "dbase/DbaseError.h"
-#include "dbase/DriveMap.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/codec/DriveMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "dbase/DbaseError.h"
+#include "dbase/codec/DbaseError.h"
 
 #include <filesystem>
 

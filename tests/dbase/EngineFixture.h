@@ -2,9 +2,9 @@
 
 #include "DbfBytes.h"
 
-#include "dbase/DbaseError.h"
-#include "dbase/DbfTable.h"
-#include "dbase/Engine.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/engine/Engine.h"
 #include "tests/support/TempDrives.h"
 
 #include <sqlite3.h>

@@ -5,8 +5,8 @@
 // journal of what reached the files, from which crashImages() rebuilds every state a crash
 // could leave.
 
-#include "dbase/DbaseError.h"
-#include "dbase/FileSystem.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/codec/FileSystem.h"
 
 #include <algorithm>
 #include <cstdint>

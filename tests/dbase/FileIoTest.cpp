@@ -1,9 +1,9 @@
 #include "tests/support/TempDrives.h"
 
-#include "dbase/DbaseError.h"
-#include "dbase/DbfTable.h"
-#include "dbase/FileSystem.h"
-#include "dbase/PosixFileIo.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/codec/FileSystem.h"
+#include "dbase/codec/PosixFileIo.h"
 
 #include <gtest/gtest.h>
 

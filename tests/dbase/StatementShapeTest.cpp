@@ -1,4 +1,4 @@
-#include "dbase/StatementShape.h"
+#include "dbase/engine/StatementShape.h"
 
 #include <gtest/gtest.h>
 

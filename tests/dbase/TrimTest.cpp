@@ -1,4 +1,4 @@
-#include "dbase/Trim.h"
+#include "base/Trim.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace {
 
 using namespace std::string_view_literals;
-using dbase::TrimEnd;
+using base::TrimEnd;
 
 struct TrimCase {
     std::string_view text;
@@ -29,7 +29,7 @@ class Trim : public ::testing::TestWithParam<TrimCase> {};
 TEST_P(Trim, CutsOnlyTheGivenCharactersAtTheGivenEnds)
 {
     const TrimCase& c = GetParam();
-    const std::string_view got = dbase::trim(c.text, c.chars, c.ends);
+    const std::string_view got = base::trim(c.text, c.chars, c.ends);
     EXPECT_EQ(got, c.expected) << shown(c.text) << " gave " << shown(got);
     // Callers keep the result as a view into their record bytes.
     if (!got.empty()) {

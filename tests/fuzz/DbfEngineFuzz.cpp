@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the engine as the purchase table and runs the program's statements
 // over it. Every failure must be a DbaseError; anything else (a crash, a sanitizer report, an
 // exception of another kind) is a finding.
-#include "dbase/DbaseError.h"
-#include "dbase/Engine.h"
+#include "dbase/codec/DbaseError.h"
+#include "dbase/engine/Engine.h"
 
 #include <sqlite3.h>
 

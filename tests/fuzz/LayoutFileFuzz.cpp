@@ -4,13 +4,13 @@
 // report, a hang, an exception of another kind) is a finding.
 #include "tests/report/MemoryDataSet.h"
 
-#include "report/BandEngine.h"
-#include "report/LayoutReader.h"
-#include "report/LayoutWriter.h"
-#include "report/PagePainter.h"
-#include "report/PreparedReport.h"
-#include "report/ReportError.h"
-#include "report/TextMeasure.h"
+#include "report/core/BandEngine.h"
+#include "report/core/LayoutReader.h"
+#include "report/core/LayoutWriter.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/ReportError.h"
+#include "report/core/TextMeasure.h"
+#include "report/gui/PagePainter.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,9 +3,9 @@
 // that damage inside the file reaches the reader past the checksum. A file that loads must save
 // to the same bytes (one of an earlier version: to bytes that load and save to themselves);
 // every refusal must be a ReportError.
-#include "report/PagePainter.h"
-#include "report/PreparedReport.h"
-#include "report/ReportError.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/ReportError.h"
+#include "report/gui/PagePainter.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "GridFixture.h"
 
-#include "dbase/DbfTable.h"
+#include "dbase/codec/DbfTable.h"
 #include "tests/support/ProgramQueries.h"
 
 #include <QApplication>

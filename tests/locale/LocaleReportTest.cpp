@@ -4,9 +4,9 @@
 // The layout is the same file in every locale; what it prints follows the locale.
 #include "ReportTestSupport.h"
 
-#include "report/ReportMessages.h"
-#include "report/TextMeasure.h"
-#include "report/TfrReport.h"
+#include "report/core/ReportMessages.h"
+#include "report/core/TextMeasure.h"
+#include "report/gui/TfrReport.h"
 
 #include "db/FormatSettings.h"
 #include "db/SystemFormatSettings.h"

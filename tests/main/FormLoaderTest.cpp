@@ -7,8 +7,8 @@
 #include "db/Query.h"
 #include "db/StringField.h"
 #include "grid/DbGrid.h"
-#include "report/TfrDBDataSet.h"
-#include "report/TfrReport.h"
+#include "report/core/TfrDBDataSet.h"
+#include "report/gui/TfrReport.h"
 #include "skin/TFlatSkin.h"
 
 #include <QFile>

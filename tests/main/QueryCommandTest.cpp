@@ -1,8 +1,8 @@
 // The query command: both grids narrowed to the batch key in the list's edit part.
 #include "MainWindowFixture.h"
 
-#include "grid/DbGrid.h"
 #include "db/Query.h"
+#include "grid/DbGrid.h"
 #include "main/ComboBox.h"
 
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "MainWindowFixture.h"
 
 #include "db/Query.h"
-#include "report/TfrDBDataSet.h"
-#include "report/TfrReport.h"
+#include "report/core/TfrDBDataSet.h"
+#include "report/gui/TfrReport.h"
 
 namespace {
 

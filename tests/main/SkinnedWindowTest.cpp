@@ -4,10 +4,10 @@
 
 #include "grid/DbGrid.h"
 #include "main/ComboBox.h"
-#include "report/PreparedReport.h"
-#include "report/PreviewWindow.h"
-#include "report/PreviewWindowShower.h"
-#include "report/ProgressWindow.h"
+#include "report/core/PreparedReport.h"
+#include "report/gui/PreviewWindow.h"
+#include "report/gui/PreviewWindowShower.h"
+#include "report/gui/ProgressWindow.h"
 #include "skin/FlatStyle.h"
 #include "skin/TFlatSkin.h"
 

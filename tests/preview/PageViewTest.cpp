@@ -1,7 +1,7 @@
 // The page view over reports whose pages run past what an int can place: millions of pages, or
 // pages fitted to the width that would be billions of pixels tall.
-#include "report/PageView.h"
-#include "report/PreparedReport.h"
+#include "report/core/PreparedReport.h"
+#include "report/gui/PageView.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

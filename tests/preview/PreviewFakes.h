@@ -1,8 +1,8 @@
 #pragma once
 
-#include "report/PreparedReport.h"
-#include "report/PreviewDialogs.h"
-#include "report/ReportMessages.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/ReportMessages.h"
+#include "report/gui/PreviewDialogs.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 // the run's zoom and placement kept by the shower.
 #include "PreviewFakes.h"
 
-#include "report/PageView.h"
-#include "report/PreviewWindow.h"
-#include "report/PreviewWindowShower.h"
-#include "report/TfrReport.h"
+#include "report/gui/PageView.h"
+#include "report/gui/PreviewWindow.h"
+#include "report/gui/PreviewWindowShower.h"
+#include "report/gui/TfrReport.h"
 
 #include <QAction>
 #include <QFile>

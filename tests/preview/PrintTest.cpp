@@ -1,8 +1,8 @@
 // Printing the prepared pages: through QPrinter into a PDF file, read back with pdftotext.
 #include "PreviewFakes.h"
 
-#include "report/PreviewWindow.h"
-#include "report/TfrReport.h"
+#include "report/gui/PreviewWindow.h"
+#include "report/gui/TfrReport.h"
 
 #include <QPrinter>
 #include <QProcess>

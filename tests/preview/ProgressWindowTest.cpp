@@ -1,7 +1,7 @@
 // The progress window: the build runs inside its modal loop a page at a time, and Cancel, Esc
 // and the close box stop it between pages.
-#include "report/ProgressWindow.h"
-#include "report/ReportError.h"
+#include "report/core/ReportError.h"
+#include "report/gui/ProgressWindow.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "report/BuildRunner.h"
+#include "report/core/BuildRunner.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "MemoryDataSet.h"
 #include "ReportTestSupport.h"
 
-#include "report/BandEngine.h"
-#include "report/LayoutWriter.h"
-#include "report/ReportError.h"
-#include "report/TextMeasure.h"
+#include "report/core/BandEngine.h"
+#include "report/core/LayoutWriter.h"
+#include "report/core/ReportError.h"
+#include "report/core/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "report/Expression.h"
-#include "report/ReportError.h"
-#include "report/ValueText.h"
+#include "report/core/Expression.h"
+#include "report/core/ReportError.h"
+#include "report/core/ValueText.h"
 
 #include <gtest/gtest.h>
 

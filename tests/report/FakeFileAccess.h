@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/FileAccess.h"
+#include "report/core/FileAccess.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "report/LayoutReader.h"
-#include "report/LayoutWriter.h"
-#include "report/ReportError.h"
+#include "report/core/LayoutReader.h"
+#include "report/core/LayoutWriter.h"
+#include "report/core/ReportError.h"
 
 #include <gtest/gtest.h>
 

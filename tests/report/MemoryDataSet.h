@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportDataSet.h"
+#include "report/core/ReportDataSet.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "report/PagePainter.h"
-#include "report/PreparedReport.h"
-#include "report/TextMeasure.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/TextMeasure.h"
+#include "report/gui/PagePainter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PagePainterOverflow,
 
 } // namespace
 
-#include "report/FontTextMeasure.h"
+#include "report/gui/FontTextMeasure.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "FakeFileAccess.h"
 #include "ReportTestSupport.h"
 
-#include "report/FileAccess.h"
-#include "report/PageCodec.h"
-#include "report/PreparedReport.h"
-#include "report/PreparedReportFile.h"
-#include "report/ReportError.h"
-#include "report/ReportLimits.h"
+#include "report/core/FileAccess.h"
+#include "report/core/PageCodec.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/PreparedReportFile.h"
+#include "report/core/ReportError.h"
+#include "report/core/ReportLimits.h"
 
 #include <gtest/gtest.h>
 

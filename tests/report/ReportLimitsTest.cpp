@@ -3,11 +3,11 @@
 // build knows, when built).
 #include "MemoryDataSet.h"
 
-#include "report/BandEngine.h"
-#include "report/LayoutReader.h"
-#include "report/PreparedReport.h"
-#include "report/ReportError.h"
-#include "report/TextMeasure.h"
+#include "report/core/BandEngine.h"
+#include "report/core/LayoutReader.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/ReportError.h"
+#include "report/core/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "MemoryDataSet.h"
 
-#include "report/LayoutReader.h"
+#include "report/core/LayoutReader.h"
 
 #include <gtest/gtest.h>
 

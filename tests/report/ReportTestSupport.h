@@ -1,8 +1,8 @@
 #pragma once
 
-#include "report/Layout.h"
-#include "report/PreparedReport.h"
-#include "report/PreviewShower.h"
+#include "report/core/Layout.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/PreviewShower.h"
 
 #include <string>
 #include <vector>

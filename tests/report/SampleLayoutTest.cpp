@@ -1,14 +1,14 @@
 // The sample layout that quillmere-sample writes, read back and run over a sample database.
 #include "ReportTestSupport.h"
 
-#include "report/LayoutReader.h"
-#include "report/LayoutWriter.h"
-#include "report/PreparedReport.h"
-#include "report/PreviewShower.h"
-#include "report/ReportMessages.h"
-#include "report/TextMeasure.h"
-#include "report/TfrReport.h"
-#include "report/ValueText.h"
+#include "report/core/LayoutReader.h"
+#include "report/core/LayoutWriter.h"
+#include "report/core/PreparedReport.h"
+#include "report/core/PreviewShower.h"
+#include "report/core/ReportMessages.h"
+#include "report/core/TextMeasure.h"
+#include "report/core/ValueText.h"
+#include "report/gui/TfrReport.h"
 #include "sample/SampleDatabase.h"
 #include "sample/SampleLayout.h"
 

@@ -2,15 +2,15 @@
 
 #include "ProgramQueries.h"
 
+#include "base/AsciiCase.h"
 #include "db/SqlLiteral.h"
-#include "dbase/AsciiCase.h"
 
 namespace testsupport {
 
 db::Query* ComponentList::query(std::string_view name) const
 {
     for (db::Query* q : queries_)
-        if (dbase::equalNoCase(q->name(), name))
+        if (base::equalNoCase(q->name(), name))
             return q;
     return nullptr;
 }
@@ -18,7 +18,7 @@ db::Query* ComponentList::query(std::string_view name) const
 report::TfrDBDataSet* ComponentList::dataSet(std::string_view name) const
 {
     for (report::TfrDBDataSet* d : dataSets_)
-        if (dbase::equalNoCase(d->name(), name))
+        if (base::equalNoCase(d->name(), name))
             return d;
     return nullptr;
 }

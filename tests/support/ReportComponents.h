@@ -6,8 +6,8 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
-#include "report/ComponentLookup.h"
-#include "report/TfrDBDataSet.h"
+#include "report/core/ComponentLookup.h"
+#include "report/core/TfrDBDataSet.h"
 
 #include <string>
 #include <string_view>

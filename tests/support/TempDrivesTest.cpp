@@ -1,7 +1,7 @@
 #include "TempDrives.h"
 
-#include "dbase/DbfTable.h"
-#include "dbase/DriveMap.h"
+#include "dbase/codec/DbfTable.h"
+#include "dbase/codec/DriveMap.h"
 
 #include <gtest/gtest.h>
 
