@@ -8,7 +8,6 @@
 #include "grid/DbGrid.h"
 #include "main/ComboBox.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -146,17 +145,8 @@ TEST_F(TotalCommand, TheQueryButtonBringsThePurchaseRowsBack)
 
 TEST_F(TotalCommand, DropsAChangeTypedIntoThePurchaseGridButNotYetWritten)
 {
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->DBGrid1->setFocus();
-    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
-    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
-    QTest::keyClicks(form->DBGrid1, "X");
-    QLineEdit* editor = form->DBGrid1->cellEditor();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "YZ");
-    ASSERT_EQ(form->ADOQuery1->state(), db::QueryState::Edit);
+    typeIntoThePurchaseGridWithoutWriting();
+    ASSERT_FALSE(HasFatalFailure());
 
     // The click takes the focus from the grid, leaving the row unwritten; the command's first
     // step closes the purchase query, which drops it.

@@ -5,6 +5,9 @@
 #include "db/Query.h"
 #include "main/ComboBox.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <QDir>
 
 void MainWindowFixture::SetUp()
@@ -70,4 +73,19 @@ std::vector<std::string> MainWindowFixture::column(db::Query& query, const char*
     for (int row = 0; row < query.recordCount(); ++row)
         values.push_back(query.textAt(row, f));
     return values;
+}
+
+void MainWindowFixture::typeIntoThePurchaseGridWithoutWriting()
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->DBGrid1->setFocus();
+    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
+    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
+    QTest::keyClicks(form->DBGrid1, "X");
+    QLineEdit* editor = form->DBGrid1->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "YZ");
+    ASSERT_EQ(form->ADOQuery1->state(), db::QueryState::Edit);
 }

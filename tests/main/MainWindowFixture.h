@@ -34,6 +34,9 @@ protected:
     QStringList entries() const;          // the batch list's entries
     QString editText() const;             // the batch list's edit part
     static std::vector<std::string> column(db::Query& query, const char* field); // every row, from the first
+    // Shows the window and types into the purchase grid's third column, leaving the row being
+    // edited and not written.
+    void typeIntoThePurchaseGridWithoutWriting();
 
     testsupport::TempDrives drives;
     QTemporaryDir workDir;                // the working directory during the test

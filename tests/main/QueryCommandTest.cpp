@@ -5,7 +5,6 @@
 #include "grid/DbGrid.h"
 #include "main/ComboBox.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -104,17 +103,8 @@ TEST_F(QueryCommand, ASalesFailureLeavesThePurchaseGridOnTheNewBatch)
 
 TEST_F(QueryCommand, DropsAChangeTypedIntoTheGridButNotYetWritten)
 {
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->DBGrid1->setFocus();
-    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
-    QTest::keyClick(form->DBGrid1, Qt::Key_Right);
-    QTest::keyClicks(form->DBGrid1, "X");
-    QLineEdit* editor = form->DBGrid1->cellEditor();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "YZ");
-    ASSERT_EQ(form->ADOQuery1->state(), db::QueryState::Edit);
+    typeIntoThePurchaseGridWithoutWriting();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Clicking the button takes the focus from the grid (the row stays unwritten), then the
     // command closes the purchase query, which drops the row.
