@@ -1,17 +1,13 @@
-// The start-up pattern through the data-access layer: connect, open the purchase query on the
-// whole table, open the sales query on the whole table and walk it reading ldlp_no three times
-// per row by name. Beside it, the engine's own time for the two whole-table statements, and the
-// memory the held rows take per row against the file's record size.
+// The start-up pattern through the data-access layer (LayerStartUp). Beside it, the engine's own
+// time for the two whole-table statements, and the memory the held rows take per row against the
+// file's record size.
 
 #include "Benchmark.h"
 #include "FolderDrive.h"
+#include "LayerStartUp.h"
 #include "ProgramQueries.h"
 
-#include "db/Connection.h"
-#include "db/DateField.h"
-#include "db/FloatField.h"
 #include "db/Query.h"
-#include "db/StringField.h"
 #include "dbase/codec/DbfTable.h"
 #include "dbase/engine/Engine.h"
 
@@ -49,49 +45,6 @@ std::uint64_t engineWholeTable(dbase::Engine& engine, const char* sql, std::uint
     return sum;
 }
 
-struct StartUp {
-    std::unique_ptr<db::Connection> connection;
-    std::unique_ptr<db::Query> purchase;
-    std::unique_ptr<db::Query> sales;
-    std::uint64_t keys = 0;
-    double openPurchase = 0, openSales = 0, walk = 0; // seconds
-};
-
-// The start-up pattern; the queries stay open so their memory can be measured.
-void startUp(StartUp& s)
-{
-    s.connection = std::make_unique<db::Connection>("ADOConnection1");
-    s.connection->setConnectionString(testsupport::kConnectionString);
-    s.connection->setLoginPrompt(false);
-    s.purchase = std::make_unique<db::Query>("ADOQuery1", s.connection.get());
-    s.sales = std::make_unique<db::Query>("ADOQuery2", s.connection.get());
-    testsupport::addPurchaseFields(*s.purchase);
-    testsupport::addSalesFields(*s.sales);
-
-    s.connection->open();
-    double t = bench::now();
-    s.purchase->setSql("select * from sb_tsjh");
-    s.purchase->open();
-    s.openPurchase = bench::now() - t;
-    t = bench::now();
-    s.sales->close();
-    s.sales->clearSql();
-    s.sales->setSql("select * from sb_tssb");
-    s.sales->open();
-    s.openSales = bench::now() - t;
-    t = bench::now();
-    // The batch list's walk, at its most: compare, append, remember.
-    std::string previous, entry;
-    while (!s.sales->eof()) {
-        const bool differs = s.sales->fieldByName("ldlp_no").asText() != previous;
-        entry = s.sales->fieldByName("ldlp_no").asText();
-        s.keys += differs;
-        previous = s.sales->fieldByName("ldlp_no").asText();
-        s.sales->next();
-    }
-    s.walk = bench::now() - t;
-}
-
 // The process's resident memory: the heap and what is mapped besides it (a large result's slabs).
 std::size_t residentBytes()
 {
@@ -113,7 +66,7 @@ QUILLMERE_BENCHMARK(db_startup)
     // pattern, taken in turns so that a change of load on the machine hits both alike.
     double engineBest = 1e300, layerBest = 1e300, engineFirst = 0, layerFirst = 0;
     std::uint64_t engineRows = 0, checksum = 0;
-    StartUp phases; // of the best layer run
+    bench::LayerStartUp phases; // of the best layer run
     std::size_t heldBytes = 0, resident = 0; // of the first run
     std::uint64_t keys = 0;
     int purchaseRows = 0, salesRows = 0;
@@ -131,9 +84,9 @@ QUILLMERE_BENCHMARK(db_startup)
             engineRows = rows;
         }
         const std::size_t before = residentBytes();
-        StartUp s;
+        bench::LayerStartUp s;
         const double start = bench::now();
-        startUp(s);
+        s.run();
         const double took = bench::now() - start;
         if (i == 0) {
             // The first run meets memory the process has never touched, as the program does;

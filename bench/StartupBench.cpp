@@ -1,9 +1,12 @@
 // Start-up to a shown window over the tables of the folder, offscreen: the window built (the
 // connection, the purchase query opened, FormCreate's walk over every sales row filling the
-// batch list), then shown and painted once, then freed as on the way out.
+// batch list), then shown and painted once, then freed as on the way out; beside it, in turns,
+// the same pattern through the data-access layer alone. The bar is the window within 1.5 times
+// the layer.
 
 #include "Benchmark.h"
 #include "FolderDrive.h"
+#include "LayerStartUp.h"
 #include "OffscreenApplication.h"
 
 #include "base/ErrorDisplay.h"
@@ -16,6 +19,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +37,37 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+struct WindowStartUp {
+    double built = 0, shown = 0, freed = 0; // seconds
+    double peak = 0, added = 0;             // MiB
+    int purchaseRows = 0, salesRows = 0, entries = 0;
+};
+
+// One start-up of the window, from nothing to shown and painted, then freed.
+WindowStartUp startWindow()
+{
+    WindowStartUp w;
+    const double before = peakMegabytes();
+    const double start = bench::now();
+    auto form = std::make_unique<window::TForm1>();
+    w.built = bench::now() - start;
+    form->show();
+    while (!form->windowHandle() || !form->windowHandle()->isExposed())
+        QCoreApplication::processEvents();
+    form->repaint();
+    w.shown = bench::now() - start;
+    w.peak = peakMegabytes();
+    w.added = w.peak - before;
+
+    w.purchaseRows = form->ADOQuery1->recordCount();
+    w.salesRows = form->ADOQuery2->recordCount();
+    w.entries = form->ComboBox1->count();
+    const double freeStart = bench::now();
+    form.reset();
+    w.freed = bench::now() - freeStart;
+    return w;
+}
+
 } // namespace
 
 QUILLMERE_BENCHMARK(window_startup)
@@ -44,33 +80,51 @@ QUILLMERE_BENCHMARK(window_startup)
             firstError = error.what();
     });
 
-    const double before = peakMegabytes();
-    const double start = bench::now();
-    auto form = std::make_unique<window::TForm1>();
-    const double built = bench::now();
-    form->show();
-    while (!form->windowHandle() || !form->windowHandle()->isExposed())
-        QCoreApplication::processEvents();
-    form->repaint();
-    const double shown = bench::now();
-    const double peak = peakMegabytes();
+    // The window's start-up and the data layer's own, taken in turns so that a change of load
+    // on the machine hits both alike. The first pair meets a cold process; the memory figures
+    // are the first window's, which meets memory the process has never touched.
+    constexpr int kRuns = 5;
+    WindowStartUp first, best;
+    double layerBest = 1e300, layerFirst = 0;
+    std::uint64_t keys = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const WindowStartUp w = startWindow();
+        if (!firstError.empty())
+            break;
+        if (i == 0)
+            first = best = w;
+        else if (w.shown < best.shown)
+            best = w;
 
-    const int purchaseRows = form->ADOQuery1->recordCount();
-    const int salesRows = form->ADOQuery2->recordCount();
-    const int entries = form->ComboBox1->count();
-    const double freeStart = bench::now();
-    form.reset();
-    const double freed = bench::now() - freeStart;
+        double took = 0;
+        {
+            bench::LayerStartUp layer;
+            const double start = bench::now();
+            layer.run();
+            took = bench::now() - start;
+            keys = layer.keys;
+        }
+        if (i == 0)
+            layerFirst = took;
+        layerBest = std::min(layerBest, took);
+    }
     base::ErrorDisplay::install({});
     if (!firstError.empty())
         throw std::runtime_error("start-up showed an error: " + firstError);
+    if (static_cast<std::uint64_t>(first.entries) != keys)
+        throw std::runtime_error("the batch list holds " + std::to_string(first.entries) + " entries, the walk found " +
+                                 std::to_string(keys) + " keys");
 
-    bench::report("startup_purchase_rows", purchaseRows, "rows");
-    bench::report("startup_sales_rows", salesRows, "rows");
-    bench::report("startup_list_entries", entries, "entries");
-    bench::report("startup_window_built", (built - start) * 1000, "ms");
-    bench::report("startup_window_shown", (shown - start) * 1000, "ms");
-    bench::report("startup_window_freed", freed * 1000, "ms");
-    bench::report("startup_peak_memory", peak, "MiB");
-    bench::report("startup_memory_added", peak - before, "MiB");
+    bench::report("startup_purchase_rows", first.purchaseRows, "rows");
+    bench::report("startup_sales_rows", first.salesRows, "rows");
+    bench::report("startup_list_entries", first.entries, "entries");
+    bench::report("startup_window_built", best.built * 1000, "ms");
+    bench::report("startup_window_shown", best.shown * 1000, "ms");
+    bench::report("startup_db_time", layerBest * 1000, "ms");
+    bench::report("startup_window_vs_db", best.shown / layerBest, "x (bar 1.5)");
+    bench::report("startup_first_window_shown", first.shown * 1000, "ms");
+    bench::report("startup_first_window_vs_db", first.shown / layerFirst, "x");
+    bench::report("startup_window_freed", first.freed * 1000, "ms");
+    bench::report("startup_peak_memory", first.peak, "MiB");
+    bench::report("startup_memory_added", first.added, "MiB");
 }
