@@ -3,6 +3,7 @@
 #include "Query.h"
 
 #include <algorithm>
+#include <span>
 
 namespace db {
 
@@ -49,8 +50,19 @@ void DataSource::notify(DataEvent event, Field* field)
 {
     if (listeners_.empty())
         return;
-    // A listener may remove itself while it is told.
-    const std::vector<Listener*> copy = listeners_;
+    // A listener may remove itself while it is told. A walk tells at every row, so the usual
+    // few listeners are copied without the heap.
+    constexpr std::size_t kFew = 4;
+    Listener* few[kFew];
+    std::vector<Listener*> many;
+    std::span<Listener* const> copy;
+    if (listeners_.size() <= kFew) {
+        std::copy(listeners_.begin(), listeners_.end(), few);
+        copy = {few, listeners_.size()};
+    } else {
+        many = listeners_;
+        copy = many;
+    }
     for (Listener* l : copy)
         if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
             l->dataEvent(event, field);

@@ -1,5 +1,7 @@
 #include "ComboBox.h"
 
+#include "EntryModel.h"
+
 #include "grid/GridKeys.h"
 
 #include <QKeyEvent>
@@ -9,7 +11,9 @@ namespace window {
 
 ComboBox::ComboBox(QWidget* parent)
     : QComboBox(parent)
+    , entries_(new EntryModel(this))
 {
+    setModel(entries_);
     setEditable(true);
     // Completion is our own: from the first entry on, keeping what was typed as typed.
     setCompleter(nullptr);
@@ -18,9 +22,16 @@ ComboBox::ComboBox(QWidget* parent)
 
 void ComboBox::appendEntry(const QString& text)
 {
+    appendEntries({text});
+}
+
+void ComboBox::appendEntries(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
     const QString edit = currentText();
     const int selected = currentIndex();
-    addItem(text);
+    entries_->append(texts);
     // An empty list selects its first entry by itself; the edit part keeps its text instead.
     if (currentIndex() != selected) {
         setCurrentIndex(selected);

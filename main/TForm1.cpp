@@ -164,13 +164,21 @@ void TForm1::FormCreate(QObject*)
     ADOQuery2->clearSql();
     ADOQuery2->setSql("select * from sb_tssb");
     ADOQuery2->open();
-    std::string previous;
+    // The keys go into the list as one change: appended one by one, the list's own bookkeeping
+    // would cost more than the walk over the held rows.
+    QStringList keys;
+    db::Field* key = nullptr;
+    std::string previous, current;
     while (!ADOQuery2->eof()) {
-        if (ADOQuery2->fieldByName("ldlp_no").asText() != previous)
-            ComboBox1->appendEntry(QString::fromStdString(ADOQuery2->fieldByName("ldlp_no").asText()));
-        previous = ADOQuery2->fieldByName("ldlp_no").asText();
+        if (!key)
+            key = &ADOQuery2->fieldByName("ldlp_no");
+        current = key->asText();
+        if (current != previous)
+            keys.append(QString::fromStdString(current));
+        previous.swap(current);
         ADOQuery2->next();
     }
+    ComboBox1->appendEntries(keys);
     ComboBox1->setItemIndex(0);
 }
 

@@ -139,4 +139,79 @@ TEST_F(Completion, AppendingKeepsTheEditTextAndTheStoredTextSurvivesAnEmptySelec
     EXPECT_EQ(fresh.insertPolicy(), QComboBox::NoInsert);
 }
 
+// Appending a list at once leaves the box as appending its entries one by one does.
+struct AppendCase {
+    const char* name;
+    QStringList before;  // entries already there
+    int selected;        // selected before, -1 for none
+    QString edit;        // the edit part's text before
+    QStringList appended;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AppendingEntries : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendingEntries, AtOnceAsOneByOne)
+{
+    const AppendCase& c = GetParam();
+    window::ComboBox atOnce, oneByOne;
+    for (window::ComboBox* box : {&atOnce, &oneByOne}) {
+        for (const QString& entry : c.before)
+            box->appendEntry(entry);
+        box->setItemIndex(c.selected);
+        box->setEditText(c.edit);
+    }
+    atOnce.appendEntries(c.appended);
+    for (const QString& entry : c.appended)
+        oneByOne.appendEntry(entry);
+
+    QStringList held;
+    for (int i = 0; i < atOnce.count(); ++i)
+        held.append(atOnce.itemText(i));
+    EXPECT_EQ(held, c.before + c.appended);
+    EXPECT_EQ(atOnce.count(), oneByOne.count());
+    EXPECT_EQ(atOnce.currentIndex(), oneByOne.currentIndex());
+    EXPECT_EQ(atOnce.currentText(), oneByOne.currentText());
+    EXPECT_EQ(atOnce.currentText(), c.edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, AppendingEntries,
+    ::testing::Values(AppendCase{"IntoAnEmptyBoxKeepingItsText", {}, -1, "ComboBox1", {"K1", "K2", "K1"}},
+                      AppendCase{"AfterASelectedEntry", {"A", "B"}, 1, "typed", {"", "批一"}},
+                      AppendCase{"NothingChangesNothing", {"A"}, 0, "A", {}}),
+    [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
+
+// The list's own item calls still work over the list's entries, as over a stock list.
+TEST(BatchListItems, AddInsertRenameAndRemoveAsAStockList)
+{
+    window::ComboBox box;
+    QComboBox stock;
+    stock.setEditable(true);
+    QStringList seen;
+    for (QComboBox* b : {static_cast<QComboBox*>(&box), &stock}) {
+        b->addItem("K1");
+        b->addItems({"K2", "K3"});
+        b->insertItem(1, "批一");
+        b->setItemText(2, "K2b");
+        b->removeItem(0);
+        QStringList texts;
+        for (int i = 0; i < b->count(); ++i)
+            texts.append(b->itemText(i));
+        texts.append(QString::number(b->currentIndex()));
+        texts.append(b->currentText());
+        if (b == &box)
+            seen = texts;
+        else
+            EXPECT_EQ(seen, texts);
+        b->clear();
+        EXPECT_EQ(b->count(), 0);
+    }
+    EXPECT_EQ(seen.mid(0, 3), (QStringList{"批一", "K2b", "K3"}));
+}
+
 } // namespace
