@@ -6,10 +6,7 @@
 #include "TextMeasure.h"
 #include "ValueText.h"
 
-#include "base/AsciiCase.h"
-
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 namespace report {
@@ -17,7 +14,6 @@ namespace report {
 namespace {
 
 using limits::kMaxSubReportDepth;
-constexpr int kMaxVariableDepth = 32;
 constexpr long long kPollSteps = 1024; // steps between two looks at the cancel check
 
 // A failed allocation is a layout asking too much, not a fault to show by its type name.
@@ -37,132 +33,6 @@ struct BandEngine::Placed {
     double left = 0;
 };
 
-struct BandEngine::Aggregate {
-    ExprOp op = ExprOp::Sum;
-    const Expression* argument = nullptr;
-    const Band* dataBand = nullptr;
-    bool pageScope = false;
-    std::string objectName;
-    std::string missingBand; // a band name that names no band
-    double sum = 0, min = 0, max = 0;
-    long long count = 0;
-
-    void reset()
-    {
-        sum = min = max = 0;
-        count = 0;
-    }
-    void add(double v)
-    {
-        if (count == 0 || v < min)
-            min = v;
-        if (count == 0 || v > max)
-            max = v;
-        sum += v;
-        ++count;
-    }
-    Value value() const
-    {
-        switch (op) {
-        case ExprOp::Sum: return Value::ofNumber(sum);
-        case ExprOp::Count: return Value::ofNumber(static_cast<double>(count));
-        case ExprOp::Min: return Value::ofNumber(min);
-        case ExprOp::Max: return Value::ofNumber(max);
-        default: return Value::ofNumber(count ? sum / static_cast<double>(count) : 0);
-        }
-    }
-};
-
-struct BandEngine::Context : EvalContext {
-    BandEngine& engine;
-    ReportDataSet* source = nullptr; // the data set of the band being evaluated
-    int line = 0;
-    int variableDepth = 0;
-    std::time_t now;
-    // Each variable is worked out once while the row, page and totals stand still, so
-    // variables built on variables cost their number, not the product of their uses.
-    std::unordered_map<const Variable*, Value> variables;
-    const std::string* object = nullptr; // the object being worked out
-    std::unordered_map<const Expression*, ReportDataSet*> qualified; // a qualifier resolved once per build
-
-    Context(BandEngine& e, std::time_t t) : engine(e), now(t) {}
-
-    Value name(const Expression& node) override
-    {
-        const std::vector<std::string>& n = node.names;
-        if (n.size() == 1) {
-            for (const Variable& variable : engine.layout_.dictionary.variables)
-                if (base::equalNoCase(variable.name, n[0])) {
-                    if (!variable.expression)
-                        throw ReportError(variable.parseError);
-                    if (const auto known = variables.find(&variable); known != variables.end())
-                        return known->second;
-                    if (variableDepth >= kMaxVariableDepth)
-                        throw ReportError("Variable '" + variable.name + "' refers to itself");
-                    engine.spend(1, object ? *object : variable.name);
-                    ++variableDepth;
-                    struct Leave {
-                        int& d;
-                        ~Leave() { --d; }
-                    } leave{variableDepth};
-                    Value value = variable.expression->evaluate(*this);
-                    variables.emplace(&variable, value);
-                    return value;
-                }
-            if (!source)
-                throw ReportError("Unknown name '" + n[0] + "'");
-            if (auto v = source->value(n[0]))
-                return std::move(*v);
-            throw ReportError(source->name() + ": Field '" + n[0] + "' not found");
-        }
-        const std::size_t i = n.size() == 3 && base::equalNoCase(n[0], "Form1") ? 1 : 0;
-        if (n.size() - i != 2) {
-            std::string joined;
-            for (const std::string& part : n)
-                joined += (joined.empty() ? "" : ".") + part;
-            throw ReportError("Unknown name '" + joined + "'");
-        }
-        auto [it, fresh] = qualified.try_emplace(&node, nullptr);
-        if (fresh)
-            it->second = engine.names_.fieldSource(n[i]);
-        ReportDataSet* data = it->second;
-        if (!data)
-            throw ReportError("Unknown data set '" + n[i] + "'");
-        if (auto v = data->value(n[i + 1]))
-            return std::move(*v);
-        throw ReportError(data->name() + ": Field '" + n[i + 1] + "' not found");
-    }
-
-    Value aggregate(const Expression& node) override
-    {
-        const auto it = engine.aggregates_.find(&node);
-        if (it == engine.aggregates_.end())
-            return Value::ofNumber(0);
-        if (!it->second->missingBand.empty())
-            throw ReportError("Unknown band '" + it->second->missingBand + "'");
-        return it->second->value();
-    }
-
-    int pageNumber() const override { return engine.pageNumber_; }
-    int lineNumber() const override { return line; }
-
-    Value date() const override
-    {
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        return Value::ofDate(db::Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
-    }
-
-    Value time() const override
-    {
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-        return Value::ofText(buf);
-    }
-};
-
 // A band set in the order of the flow: title, header, rows, footer, summary.
 struct BandEngine::Walk {
     enum class Stage { Title, Header, Rows, Footer, Summary, Done };
@@ -179,93 +49,26 @@ struct BandEngine::Walk {
 
 BandEngine::BandEngine(const Layout& layout, DataNames& names, const TextMeasure& measure, PreparedReport& out,
                        std::time_t now)
-    : layout_(layout), names_(names), measure_(measure), out_(out), context_(std::make_unique<Context>(*this, now))
+    : layout_(layout), names_(names), measure_(measure), out_(out), totals_(layout),
+      context_(layout, names, totals_, pageNumber_, [this](const std::string& object) { spend(1, object); }, now)
 {
-    registerAggregates();
 }
 
 BandEngine::~BandEngine() = default;
 
-const Band* BandEngine::bandOf(const LayoutPage& page, BandKind kind) const
-{
-    for (const Band& band : page.bands)
-        if (band.kind == kind)
-            return &band;
-    return nullptr;
-}
-
-void BandEngine::registerAggregates()
-{
-    auto bandNamed = [&](const std::string& name) -> const Band* {
-        for (const LayoutPage& page : layout_.pages)
-            for (const Band& band : page.bands)
-                if (band.kind == BandKind::MasterData && base::equalNoCase(band.name, name))
-                    return &band;
-        return nullptr;
-    };
-    auto add = [&](const Expression& root, const Band* defaultBand, bool pageScope, const std::string& objectName) {
-        root.visit([&](const Expression& node) {
-            if (!node.isAggregate())
-                return;
-            auto a = std::make_unique<Aggregate>();
-            a->op = node.op;
-            a->argument = node.args.empty() ? nullptr : node.args[0].get();
-            a->pageScope = pageScope;
-            a->objectName = objectName;
-            a->dataBand = defaultBand;
-            if (!node.names.empty()) {
-                a->dataBand = bandNamed(node.names[0]);
-                if (!a->dataBand)
-                    a->missingBand = node.names[0];
-            }
-            aggregates_.emplace(&node, std::move(a));
-        });
-    };
-    const Band* firstDataBand = nullptr;
-    for (const LayoutPage& page : layout_.pages)
-        if (!page.subReport && !firstDataBand)
-            firstDataBand = bandOf(page, BandKind::MasterData);
-    for (const LayoutPage& page : layout_.pages) {
-        const Band* dataBand = bandOf(page, BandKind::MasterData);
-        for (const Band& band : page.bands) {
-            const bool pageScope = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter;
-            for (const LayoutObject& object : band.objects)
-                for (const TextPart& part : object.parts)
-                    if (part.expression)
-                        add(*part.expression, dataBand, pageScope, object.name);
-        }
-    }
-    for (const Variable& variable : layout_.dictionary.variables)
-        if (variable.expression)
-            add(*variable.expression, firstDataBand, false, variable.name);
-}
-
-void BandEngine::resetAggregates(const Band* dataBand, bool pageScope)
-{
-    for (auto& [node, a] : aggregates_)
-        if (a->pageScope == pageScope && (pageScope || a->dataBand == dataBand))
-            a->reset();
-}
-
 void BandEngine::countRow(const Band& dataBand, bool pageScope)
 {
-    for (auto& [node, a] : aggregates_) {
-        if (a->dataBand != &dataBand || a->pageScope != pageScope)
-            continue;
-        if (!a->argument) {
-            a->add(0);
-            continue;
-        }
+    totals_.countRow(dataBand, pageScope, [&](const Expression& argument, const std::string& object) {
         try {
-            context_->variables.clear(); // the totals before this one may have moved
-            context_->object = &a->objectName;
-            a->add(Expression::numberOf(a->argument->evaluate(*context_)));
+            context_.forgetVariables(); // the totals before this one may have moved
+            context_.object = &object;
+            return Expression::numberOf(argument.evaluate(context_));
         } catch (const BuildError&) {
             throw;
         } catch (const std::exception& e) {
-            throw BuildError(a->objectName, messageOf(e));
+            throw BuildError(object, messageOf(e));
         }
-    }
+    });
 }
 
 int BandEngine::styleOf(const LayoutObject& object)
@@ -301,12 +104,11 @@ BandEngine::Placed BandEngine::evaluate(const Band& band, ReportDataSet* source)
     Placed placed;
     placed.height = band.heightMm;
     placed.left = left_;
-    context_->source = source;
-    if (!context_->variables.empty())
-        context_->variables.clear();
+    context_.source = source;
+    context_.forgetVariables();
     placed.commands.reserve(band.objects.size());
     for (const LayoutObject& object : band.objects) {
-        context_->object = &object.name;
+        context_.object = &object.name;
         try {
             DrawCommand command;
             command.rect = object.rect;
@@ -319,7 +121,7 @@ BandEngine::Placed BandEngine::evaluate(const Band& band, ReportDataSet* source)
                 command.style = styleOf(object);
                 for (const TextPart& part : object.parts) {
                     if (part.expression)
-                        command.text += ValueText::format(part.expression->evaluate(*context_), object.displayFormat);
+                        command.text += ValueText::format(part.expression->evaluate(context_), object.displayFormat);
                     else
                         command.text += part.literal;
                 }
@@ -416,11 +218,11 @@ void BandEngine::runSubReport(const LayoutObject& object, double top)
     spend(1, object.name);
     ++subReportDepth_;
     const double savedLeft = left_;
-    const int savedLine = context_->line;
-    ReportDataSet* savedSource = context_->source;
+    const int savedLine = context_.line;
+    ReportDataSet* savedSource = context_.source;
     left_ += object.rect.x;
     y_ = std::max(contentTop_, std::min(top, limit_));
-    const Band* data = bandOf(*sub, BandKind::MasterData);
+    const Band* data = sub->bandOf(BandKind::MasterData);
     Walk walk{*sub, data, data ? sourceOf(*data) : nullptr, left_};
     walks_.push_back(&walk);
     struct Leave {
@@ -434,8 +236,8 @@ void BandEngine::runSubReport(const LayoutObject& object, double top)
     while (advance(walk)) {
     }
     left_ = savedLeft;
-    context_->line = savedLine;
-    context_->source = savedSource;
+    context_.line = savedLine;
+    context_.source = savedSource;
 }
 
 // One stage, or one row, of a walk; false once the walk is done.
@@ -444,7 +246,7 @@ bool BandEngine::advance(Walk& walk)
     using Stage = Walk::Stage;
     switch (walk.stage) {
     case Stage::Title:
-        if (const Band* title = bandOf(walk.page, BandKind::ReportTitle))
+        if (const Band* title = walk.page.bandOf(BandKind::ReportTitle))
             putBand(*title, walk.source);
         if (pageHeaderAfterTitle_) {
             pageHeaderAfterTitle_ = false;
@@ -454,7 +256,7 @@ bool BandEngine::advance(Walk& walk)
         break;
     case Stage::Header:
         startRows(walk.data, walk.source);
-        if (const Band* header = bandOf(walk.page, BandKind::MasterHeader))
+        if (const Band* header = walk.page.bandOf(BandKind::MasterHeader))
             putBand(*header, walk.source);
         walk.stage = Stage::Rows;
         break;
@@ -465,12 +267,12 @@ bool BandEngine::advance(Walk& walk)
             putRow(*walk.data, walk.source, ++walk.rowsDone);
         break;
     case Stage::Footer:
-        if (const Band* footer = bandOf(walk.page, BandKind::MasterFooter))
+        if (const Band* footer = walk.page.bandOf(BandKind::MasterFooter))
             putBand(*footer, walk.source);
         walk.stage = Stage::Summary;
         break;
     case Stage::Summary:
-        if (const Band* summary = bandOf(walk.page, BandKind::ReportSummary))
+        if (const Band* summary = walk.page.bandOf(BandKind::ReportSummary))
             putBand(*summary, walk.source);
         walk.stage = Stage::Done;
         break;
@@ -488,7 +290,7 @@ void BandEngine::startRows(const Band* dataBand, ReportDataSet* source)
         source->first();
     }
     if (dataBand)
-        resetAggregates(dataBand, false);
+        totals_.reset(dataBand, false);
 }
 
 // One row: its running totals, its band, then the page's totals once the row has its page.
@@ -502,12 +304,12 @@ void BandEngine::putRow(const Band& dataBand, ReportDataSet* source, int line)
             seen = line;
         }
     }
-    context_->line = line;
-    context_->source = source;
+    context_.line = line;
+    context_.source = source;
     countRow(dataBand, false);
     putBand(dataBand, source);
-    context_->line = line;
-    context_->source = source;
+    context_.line = line;
+    context_.source = source;
     countRow(dataBand, true);
     if (source) {
         where_ = &dataBand.name;
@@ -540,18 +342,18 @@ void BandEngine::putAt(Placed& placed, double top)
 void BandEngine::putPageHeader()
 {
     const LayoutPage& page = layout_.pages[layoutPage_];
-    const Band* header = bandOf(page, BandKind::PageHeader);
+    const Band* header = page.bandOf(BandKind::PageHeader);
     if (!header)
         return;
     const double savedLeft = left_;
-    const int savedLine = context_->line;
-    ReportDataSet* savedSource = context_->source;
+    const int savedLine = context_.line;
+    ReportDataSet* savedSource = context_.source;
     left_ = page.leftMm;
     Placed placed = evaluate(*header, rowsSource_);
     putAt(placed, y_);
     y_ += placed.height;
-    context_->line = savedLine;
-    context_->source = savedSource;
+    context_.line = savedLine;
+    context_.source = savedSource;
     left_ = savedLeft;
 }
 
@@ -560,7 +362,7 @@ void BandEngine::checkRoom()
     if (limit_ - contentTop_ >= limits::kMinBandRoomMm)
         return;
     const LayoutPage& page = layout_.pages[layoutPage_];
-    if (const Band* header = bandOf(page, BandKind::PageHeader))
+    if (const Band* header = page.bandOf(BandKind::PageHeader))
         throw BuildError(header->name, "The page's headers and footer leave no room for its bands");
     throw BuildError(page.name, "The page's margins, headers and footer leave no room for its bands");
 }
@@ -572,18 +374,18 @@ void BandEngine::newPage()
     current_ = PageContent{page.size(), {}};
     ++pageNumber_;
     y_ = page.topMm;
-    const Band* footer = bandOf(page, BandKind::PageFooter);
+    const Band* footer = page.bandOf(BandKind::PageFooter);
     limit_ = current_.size.heightMm - page.bottomMm - (footer ? footer->heightMm : 0);
     contentTop_ = -1; // the headers below are put whatever room they take
-    resetAggregates(nullptr, true);
+    totals_.reset(nullptr, true);
     if (!pageHeaderAfterTitle_)
         putPageHeader();
     // The headers of the rows that continue here, outer ones first, each at its own place.
     const double savedLeft = left_;
-    const int savedLine = context_->line;
-    ReportDataSet* savedSource = context_->source;
+    const int savedLine = context_.line;
+    ReportDataSet* savedSource = context_.source;
     for (Walk* walk : walks_) {
-        const Band* header = bandOf(walk->page, BandKind::MasterHeader);
+        const Band* header = walk->page.bandOf(BandKind::MasterHeader);
         if (!header || !walk->inRows())
             continue;
         left_ = walk->left;
@@ -591,8 +393,8 @@ void BandEngine::newPage()
         putAt(placed, y_);
         y_ += placed.height;
     }
-    context_->line = savedLine;
-    context_->source = savedSource;
+    context_.line = savedLine;
+    context_.source = savedSource;
     left_ = savedLeft;
     contentTop_ = y_;
     checkRoom();
@@ -602,14 +404,14 @@ void BandEngine::finishPage()
 {
     const LayoutPage& page = layout_.pages[layoutPage_];
     pageHeaderAfterTitle_ = false; // a title taller than the page: the pages after it have headers
-    if (const Band* footer = bandOf(page, BandKind::PageFooter)) {
+    if (const Band* footer = page.bandOf(BandKind::PageFooter)) {
         const double savedLeft = left_;
-        ReportDataSet* savedSource = context_->source;
+        ReportDataSet* savedSource = context_.source;
         left_ = page.leftMm;
         Placed placed = evaluate(*footer, rowsSource_);
         putAt(placed, current_.size.heightMm - page.bottomMm - footer->heightMm);
         left_ = savedLeft;
-        context_->source = savedSource;
+        context_.source = savedSource;
     }
     out_.addPage(current_);
     current_.commands.clear();
@@ -619,14 +421,14 @@ void BandEngine::finishPage()
 void BandEngine::startLayoutPage()
 {
     const LayoutPage& page = layout_.pages[layoutPage_];
-    rowsBand_ = bandOf(page, BandKind::MasterData);
+    rowsBand_ = page.bandOf(BandKind::MasterData);
     rowsSource_ = rowsBand_ ? sourceOf(*rowsBand_) : nullptr;
     left_ = page.leftMm;
     walks_.clear();
     top_ = std::make_unique<Walk>(Walk{page, rowsBand_, rowsSource_, left_});
     walks_.push_back(top_.get());
     // The title opens the report; the page header goes below it.
-    pageHeaderAfterTitle_ = bandOf(page, BandKind::ReportTitle) != nullptr;
+    pageHeaderAfterTitle_ = page.bandOf(BandKind::ReportTitle) != nullptr;
     newPage();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "BuildContext.h"
 #include "BuildRunner.h"
 #include "Expression.h"
 #include "Layout.h"
 #include "PreparedReport.h"
+#include "RunningTotals.h"
 
 #include <ctime>
 #include <functional>
@@ -47,8 +49,6 @@ public:
 
 private:
     struct Placed;      // a band instance ready to be put on a page
-    struct Aggregate;   // a running total
-    struct Context;     // what expressions read
     struct Walk;        // one band set on its way: the layout page's own or a sub-report's
     enum class Phase { StartPage, Walk, EndPage, Done };
 
@@ -70,20 +70,18 @@ private:
     void putRow(const Band& dataBand, ReportDataSet* source, int line);
     ReportDataSet* sourceOf(const Band& band);
     void countRow(const Band& dataBand, bool pageScope);
-    void resetAggregates(const Band* dataBand, bool pageScope);
-    void registerAggregates();
     // Counts steps against the budget, naming `object` when it is spent, and asks the cancel
     // check now and then.
     void spend(long long steps, const std::string& object);
     int styleOf(const LayoutObject& object);
     int pictureOf(const LayoutObject& object);
-    const Band* bandOf(const LayoutPage& page, BandKind kind) const;
 
     const Layout& layout_;
     DataNames& names_;
     const TextMeasure& measure_;
     PreparedReport& out_;
-    std::unique_ptr<Context> context_;
+    RunningTotals totals_;
+    BuildContext context_; // reads totals_
 
     Phase phase_ = Phase::StartPage;
     std::size_t layoutPage_ = 0;
@@ -108,7 +106,6 @@ private:
     std::unordered_map<const ReportDataSet*, int> rowsSeen_;
     std::function<bool()> cancelCheck_;
 
-    std::unordered_map<const Expression*, std::unique_ptr<Aggregate>> aggregates_;
     std::unordered_map<const LayoutObject*, int> styles_;
     std::unordered_map<const LayoutObject*, int> pictures_;
 };

@@ -54,6 +54,7 @@ struct LayoutPage {
     std::vector<Band> bands;
 
     PageSize size() const { return landscape ? PageSize{paper.heightMm, paper.widthMm} : paper; }
+    const Band* bandOf(BandKind kind) const; // the first band of that kind, if any
 };
 
 struct Variable {
