@@ -1,8 +1,8 @@
 // The print-preview command over the whole sales table, as the user meets it: the real main
 // window and progress window, offscreen, from pressing "打印阅览" to the preview being shown,
-// beside the same report built with no window. The progress window handles events after every
-// page, and the sales grid follows the report's walk; the bar is the command within 1.3 times
-// the plain build.
+// beside the same report built with no window, the two in turns. The progress window handles
+// events after every page, and the sales grid follows the report's walk; the bar is the command
+// within 1.3 times the plain build.
 
 #include "Benchmark.h"
 #include "FolderDrive.h"
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,18 +75,38 @@ QUILLMERE_BENCHMARK(preview_command)
         window.close();
     });
     form->ComboBox1->setEditText(QStringLiteral("LD000001"));
-    double start = bench::now();
-    form->BitBtn21->click();
-    const double command = shown - start;
 
-    // The plain build: the same report over the queries the command left, no window.
-    form->frReport1->setBuildRunner(nullptr);
-    form->frReport1->LoadFromFile("look.frf");
-    start = bench::now();
-    if (!form->frReport1->PrepareReport())
-        throw std::runtime_error("the report did not build");
-    const double build = bench::now() - start;
-    const int pages = form->frReport1->preparedPageCount();
+    // The command and the plain build (the same report over the queries the command left, no
+    // window) in turns, so that a change of load on the machine hits both alike; the first
+    // pair meets a cold process.
+    constexpr int kRuns = 3;
+    double commandBest = 1e300, buildBest = 1e300, commandFirst = 0, buildFirst = 0;
+    int pages = 0;
+    for (int i = 0; i < kRuns && firstError.empty(); ++i) {
+        shown = 0;
+        form->frReport1->setBuildRunner(&progress);
+        double start = bench::now();
+        form->BitBtn21->click();
+        const double command = shown - start;
+        if (shown == 0)
+            break;
+
+        form->frReport1->setBuildRunner(nullptr);
+        form->frReport1->LoadFromFile("look.frf");
+        start = bench::now();
+        if (!form->frReport1->PrepareReport())
+            throw std::runtime_error("the report did not build");
+        const double build = bench::now() - start;
+        pages = form->frReport1->preparedPageCount();
+        if (shownPages != pages)
+            break;
+        if (i == 0) {
+            commandFirst = command;
+            buildFirst = build;
+        }
+        commandBest = std::min(commandBest, command);
+        buildBest = std::min(buildBest, build);
+    }
     form->frReport1->setBuildRunner(&progress);
 
     form.reset();
@@ -97,7 +118,8 @@ QUILLMERE_BENCHMARK(preview_command)
         throw std::runtime_error("the preview did not show the report's pages");
 
     bench::report("preview_command_pages", pages, "pages");
-    bench::report("preview_command_build", build * 1e3, "ms");
-    bench::report("preview_command", command * 1e3, "ms");
-    bench::report("preview_command_vs_build", command / build, "x");
+    bench::report("preview_command_build", buildBest * 1e3, "ms");
+    bench::report("preview_command", commandBest * 1e3, "ms");
+    bench::report("preview_command_vs_build", commandBest / buildBest, "x (bar 1.3)");
+    bench::report("preview_command_first_vs_build", commandFirst / buildFirst, "x");
 }
