@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <utility>
 
 namespace report {
@@ -35,7 +37,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     line_->setObjectName(QStringLiteral("ProgressLine"));
     line_->setAlignment(Qt::AlignCenter);
-    line_->setMinimumWidth(240);
+    line_->setMinimumWidth(kLineMinimumWidth);
     cancel_->setObjectName(QStringLiteral("CancelButton"));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::reject);
@@ -48,7 +50,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     buttons->addWidget(cancel_);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(line_);
+    layout->addWidget(line_, 0, Qt::AlignHCenter); // centred also while its size is held
     layout->addLayout(buttons);
 }
 
@@ -105,6 +107,11 @@ void ProgressWindow::buildAll()
     if (!build_)
         return;
     building_ = true;
+    // The line keeps one size while the build runs, wide enough for any page number: a line
+    // whose size could change with its text would have the window lay itself out at every page.
+    const QSize lineSize = line_->size().expandedTo(
+        {QFontMetrics(line_->font()).horizontalAdvance(pageLine(std::numeric_limits<int>::max())), 0});
+    line_->setFixedSize(lineSize);
     sincePaint_.invalidate();
     sincePoll_.start();
     build_->setCancelCheck([this] { return cancelAsked(); });
@@ -122,6 +129,8 @@ void ProgressWindow::buildAll()
     }
     build_->setCancelCheck({});
     building_ = false;
+    line_->setMinimumSize(kLineMinimumWidth, 0);
+    line_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (paintLater_.isActive()) {
         paintLater_.stop();
         QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));

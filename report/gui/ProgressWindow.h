@@ -47,6 +47,7 @@ private:
 
     static constexpr int kPaintIntervalMs = 16; // about the screen's refresh
     static constexpr int kCancelPollMs = 50;    // how often a long page looks for Cancel
+    static constexpr int kLineMinimumWidth = 240;
 
     QLabel* line_;
     QPushButton* cancel_;

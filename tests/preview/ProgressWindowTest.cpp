@@ -212,6 +212,33 @@ TEST_F(ProgressWindowTest, RepaintsAtTheScreensPaceNotAtEveryPageWithTheLineCurr
     EXPECT_EQ(watch.stale, 0);
 }
 
+// Counts the times the window is asked to lay itself out again.
+struct LayoutWatch : QObject {
+    explicit LayoutWatch(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        layouts += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+    int layouts = 0;
+};
+
+TEST_F(ProgressWindowTest, KeepsItsLayoutWhileTheLineCountsPagesAndShowsEveryNumberWhole)
+{
+    FakeBuild build(400);
+    int clipped = 0;
+    build.duringPage = [this, &clipped](int) {
+        const QLabel& line = *window.progressLine();
+        clipped += line.fontMetrics().horizontalAdvance(line.text()) > line.contentsRect().width();
+    };
+    LayoutWatch watch(&window);
+    EXPECT_TRUE(window.run("", build));
+    EXPECT_LE(watch.layouts, 3) << "not at every page";
+    EXPECT_EQ(clipped, 0);
+    EXPECT_EQ(window.progressLine()->minimumWidth(), 240);
+    EXPECT_EQ(window.progressLine()->maximumWidth(), QWIDGETSIZE_MAX) << "the line follows the window again";
+}
+
 TEST_F(ProgressWindowTest, AnErrorWhileBuildingLeavesRunAfterTheWindowHasClosed)
 {
     FakeBuild build(5);
