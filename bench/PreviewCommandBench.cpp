@@ -5,10 +5,10 @@
 // within 1.3 times the plain build.
 
 #include "Benchmark.h"
+#include "FirstError.h"
 #include "FolderDrive.h"
 #include "OffscreenApplication.h"
 
-#include "base/ErrorDisplay.h"
 #include "main/ComboBox.h"
 #include "main/TForm1.h"
 #include "report/core/ReportMessages.h"
@@ -45,11 +45,7 @@ QUILLMERE_BENCHMARK(preview_command)
     bench::tablePath(context, "sb_tssb");
     bench::ensureApplication();
     const bench::FolderDrive drives(context.folder);
-    std::string firstError;
-    base::ErrorDisplay::install([&firstError](const std::exception& error) {
-        if (firstError.empty())
-            firstError = error.what();
-    });
+    const bench::FirstError firstError;
 
     // The command reads look.frf from the working directory.
     QTemporaryDir dir;
@@ -82,7 +78,7 @@ QUILLMERE_BENCHMARK(preview_command)
     constexpr int kRuns = 3;
     double commandBest = 1e300, buildBest = 1e300, commandFirst = 0, buildFirst = 0;
     int pages = 0;
-    for (int i = 0; i < kRuns && firstError.empty(); ++i) {
+    for (int i = 0; i < kRuns && firstError.none(); ++i) {
         shown = 0;
         form->frReport1->setBuildRunner(&progress);
         double start = bench::now();
@@ -111,9 +107,7 @@ QUILLMERE_BENCHMARK(preview_command)
 
     form.reset();
     QDir::setCurrent(home);
-    base::ErrorDisplay::install({});
-    if (!firstError.empty())
-        throw std::runtime_error("the command showed an error: " + firstError);
+    firstError.check("the command showed an error");
     if (shown == 0 || shownPages != pages)
         throw std::runtime_error("the preview did not show the report's pages");
 

@@ -5,11 +5,11 @@
 // the layer.
 
 #include "Benchmark.h"
+#include "FirstError.h"
 #include "FolderDrive.h"
 #include "LayerStartUp.h"
 #include "OffscreenApplication.h"
 
-#include "base/ErrorDisplay.h"
 #include "db/Query.h"
 #include "main/TForm1.h"
 
@@ -74,11 +74,7 @@ QUILLMERE_BENCHMARK(window_startup)
 {
     bench::ensureApplication();
     const bench::FolderDrive drives(context.folder);
-    std::string firstError;
-    base::ErrorDisplay::install([&firstError](const std::exception& error) {
-        if (firstError.empty())
-            firstError = error.what();
-    });
+    const bench::FirstError firstError;
 
     // The window's start-up and the data layer's own, taken in turns so that a change of load
     // on the machine hits both alike. The first pair meets a cold process; the memory figures
@@ -89,7 +85,7 @@ QUILLMERE_BENCHMARK(window_startup)
     std::uint64_t keys = 0;
     for (int i = 0; i < kRuns; ++i) {
         const WindowStartUp w = startWindow();
-        if (!firstError.empty())
+        if (!firstError.none())
             break;
         if (i == 0)
             first = best = w;
@@ -108,9 +104,7 @@ QUILLMERE_BENCHMARK(window_startup)
             layerFirst = took;
         layerBest = std::min(layerBest, took);
     }
-    base::ErrorDisplay::install({});
-    if (!firstError.empty())
-        throw std::runtime_error("start-up showed an error: " + firstError);
+    firstError.check("start-up showed an error");
     if (static_cast<std::uint64_t>(first.entries) != keys)
         throw std::runtime_error("the batch list holds " + std::to_string(first.entries) + " entries, the walk found " +
                                  std::to_string(keys) + " keys");

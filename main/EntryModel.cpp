@@ -11,6 +11,12 @@ void EntryModel::append(const QStringList& texts)
     endInsertRows();
 }
 
+// The combo box asks with the invalid index when nothing is current, as it may: no warning.
+bool EntryModel::holds(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.column() == 0 && index.row() < texts_.size();
+}
+
 int EntryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(texts_.size());
@@ -18,7 +24,7 @@ int EntryModel::rowCount(const QModelIndex& parent) const
 
 QVariant EntryModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!holds(index))
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return texts_.at(index.row());
@@ -27,8 +33,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const
 
 bool EntryModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
-        || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!holds(index) || (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
     texts_[index.row()] = value.toString();
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});

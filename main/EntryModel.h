@@ -24,6 +24,8 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
 private:
+    bool holds(const QModelIndex& index) const;
+
     QStringList texts_;
 };
 
