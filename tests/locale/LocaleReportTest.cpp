@@ -2,11 +2,9 @@
 // en_US.UTF-8 and de_DE.UTF-8. The application object sets the C library's locale from the
 // environment and the program's format settings come from the user's locale, as at start-up.
 // The layout is the same file in every locale; what it prints follows the locale.
+#include "KeptReport.h"
 #include "ReportTestSupport.h"
 
-#include "report/core/ReportMessages.h"
-#include "report/core/TextMeasure.h"
-#include "report/gui/TfrReport.h"
 
 #include "db/FormatSettings.h"
 #include "db/SystemFormatSettings.h"
@@ -99,18 +97,12 @@ TEST_P(ReportInTheRunsLocale, PrintsValuesOfTheirKindInTheUsersLocale)
         return;
     const Case& c = GetParam();
     testsupport::TempDrives drives;
-    {
-    // The tables are the fixture, written as in any locale; what is checked is reading and printing.
-    const std::string running = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "C");
     drives.writePurchase({{"P1", DbfDate{2003, 5, 7}, "钢管", "吨", 1.5, 52000.0},
                           {"P1", DbfDate{2003, 5, 8}, "角钢", "根", 2.0, 366.25}});
     drives.writeSales({{"OLD", DbfDate{1930, 5, 5}, 1234567.5, "钢管", "吨", 1500.0, "S1"},
                        {"NEW", DbfDate{2099, 12, 31}, std::monostate{}, std::monostate{}, "根", 2.0, "S2"},
                        {"TWO", DbfDate{2003, 5, 9}, 2000.5, "角钢", "根", 1.0, "S3"},
                        {"TWO", DbfDate{2003, 5, 10}, 468.25, "角钢", "根", 1.0, "S4"}});
-    std::setlocale(LC_NUMERIC, running.c_str());
-    }
     testsupport::ReportComponents components;
     components.holdTotal("P1");
     components.run(components.ADOQuery2, std::string("select * from sb_tssb where LDLP_NO='") + c.batch + "'");
@@ -122,19 +114,9 @@ TEST_P(ReportInTheRunsLocale, PrintsValuesOfTheirKindInTheUsersLocale)
                            "<band kind=\"summary\" height=\"8\"><text width=\"180\" height=\"8\""
                         << format << ">" << c.text << "</text></band></page></report>";
 
-    struct Kept : KeptPages, report::ReportMessages {
-        void error(const std::string& text) override { errors.push_back(text); }
-        std::vector<std::string> errors;
-    } kept;
-    report::PlainTextMeasure measure;
-    report::TfrReport frReport1;
-    frReport1.setComponents(&components.lookup);
-    frReport1.setMessages(&kept);
-    frReport1.setPreviewShower(&kept);
-    frReport1.setTextMeasure(&measure);
-    ASSERT_TRUE(frReport1.LoadFromFile(path));
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
+    KeptReport kept;
+    kept.run(components.lookup, path);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(kept.errors, std::vector<std::string>{});
     ASSERT_EQ(kept.pages.pageCount(), 1);
 

@@ -1,14 +1,11 @@
 // The sample layout that quillmere-sample writes, read back and run over a sample database.
+#include "KeptReport.h"
 #include "ReportTestSupport.h"
 
 #include "report/core/LayoutReader.h"
 #include "report/core/LayoutWriter.h"
 #include "report/core/PreparedReport.h"
-#include "report/core/PreviewShower.h"
-#include "report/core/ReportMessages.h"
-#include "report/core/TextMeasure.h"
 #include "report/core/ValueText.h"
-#include "report/gui/TfrReport.h"
 #include "sample/SampleDatabase.h"
 #include "sample/SampleLayout.h"
 
@@ -24,14 +21,6 @@
 #include <sstream>
 
 namespace {
-
-class Kept : public report::PreviewShower, public report::ReportMessages {
-public:
-    void show(report::PreparedReport p, const report::TfrReport&) override { pages = std::move(p); }
-    void error(const std::string& text) override { errors.push_back(text); }
-    report::PreparedReport pages;
-    std::vector<std::string> errors;
-};
 
 bool has(const std::vector<std::string>& texts, const std::string& text)
 {
@@ -76,16 +65,9 @@ TEST(SampleLayout, ListsTheSalesWithTheTotalTitlesOnEveryPagePageCountAndSummary
     double total = 0;
     report::ValueText::parseNumber(ADOQuery1.fieldByName("Thj").asText(), total);
 
-    Kept kept;
-    report::PlainTextMeasure measure;
-    report::TfrReport frReport1;
-    frReport1.setComponents(&components.lookup);
-    frReport1.setMessages(&kept);
-    frReport1.setPreviewShower(&kept);
-    frReport1.setTextMeasure(&measure);
-    ASSERT_TRUE(frReport1.LoadFromFile(drives.dateDir() + "/look.frf"));
-    ASSERT_TRUE(frReport1.PrepareReport());
-    frReport1.ShowPreparedReport();
+    KeptReport kept;
+    kept.run(components.lookup, drives.dateDir() + "/look.frf");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(kept.errors, std::vector<std::string>{});
 
     // 38 rows on the first page under the title, 41 on the next, 21 and the summary on the last.
